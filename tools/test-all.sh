@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the library and runs every test suite: native, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the Windows build under Wine. Installs the Debian
+# packages it needs when they are missing. Exits non-zero when any suite fails.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${SARVELS_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils
+          g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "== installing: ${missing[*]}"
+  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+failed=()
+
+configure_and_build() {  # dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DSARVELS_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_ctest() {  # name, dir
+  echo "== suite $1"
+  if ! ctest --test-dir "$2" --output-on-failure -j "$jobs"; then failed+=("$1"); fi
+}
+
+echo "== building native"
+configure_and_build "$build/native"
+run_ctest native "$build/native"
+"$root/tools/check-exports.sh" "$build/native/libsarvels.so" || failed+=(exports-linux)
+
+echo "== building with sanitizers"
+configure_and_build "$build/sanitize" -DSARVELS_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+run_ctest sanitize "$build/sanitize"
+
+echo "== building for Windows"
+configure_and_build "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+"$root/tools/check-exports.sh" "$build/windows/sarvels.dll" || failed+=(exports-windows)
+echo "== suite wine"
+export WINEDEBUG=-all WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1 || true
+passed=0 wine_failed=0
+for exe in "$build"/windows/tests/test_*.exe; do
+  echo "-- wine $(basename "$exe")"
+  if (cd "$build/windows" && wine "$exe" --gtest_brief=1); then
+    passed=$((passed + 1))
+  else
+    wine_failed=$((wine_failed + 1))
+  fi
+done
+wineserver -k 2>/dev/null || true
+echo "wine: $passed passed, $wine_failed failed"
+((wine_failed == 0 && passed > 0)) || failed+=(wine)
+
+if ((${#failed[@]})); then
+  echo "FAILED suites: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"
