@@ -51,18 +51,22 @@ configure_and_build "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w
 echo "== suite wine"
 export WINEDEBUG=-all WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
-passed=0 wine_failed=0
+passed=0 wine_failed=0 programs=0
 for exe in "$build"/windows/tests/test_*.exe; do
   echo "-- wine $(basename "$exe")"
-  if (cd "$build/windows" && wine "$exe" --gtest_brief=1); then
-    passed=$((passed + 1))
-  else
-    wine_failed=$((wine_failed + 1))
-  fi
+  programs=$((programs + 1))
+  log="$build/windows/$(basename "$exe" .exe).log"
+  status=0
+  (cd "$build/windows/tests" && wine "$exe" --gtest_brief=1) >"$log" 2>&1 || status=$?
+  cat "$log"
+  ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log")
+  bad=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) test.*/\1/p' "$log")
+  passed=$((passed + ${ok:-0}))
+  if ((status != 0)); then wine_failed=$((wine_failed + ${bad:-1})); fi
 done
 wineserver -k 2>/dev/null || true
 echo "wine: $passed passed, $wine_failed failed"
-((wine_failed == 0 && passed > 0)) || failed+=(wine)
+((wine_failed == 0 && programs > 0)) || failed+=(wine)
 
 if ((${#failed[@]})); then
   echo "FAILED suites: ${failed[*]}"
