@@ -6,6 +6,10 @@ void CheckModuleReady() {
   if (flags.Busy.load()) Fail(ErrorCode::Busy);
 }
 
+void CheckModuleInitialised() {
+  if (!ModuleFlags().Initialised.load()) Fail(ErrorCode::NotInitialised);
+}
+
 void CheckUserBreak() {
   if (ModuleFlags().UserBreak.load()) Fail(ErrorCode::UserBreak);
 }
@@ -13,8 +17,8 @@ void CheckUserBreak() {
 namespace detail {
 
 void EnterOperationFrame() {
+  CheckModuleInitialised();
   TModuleFlags& flags = ModuleFlags();
-  if (!flags.Initialised.load()) Fail(ErrorCode::NotInitialised);
   bool expected = false;
   if (!flags.Busy.compare_exchange_strong(expected, true)) Fail(ErrorCode::Busy);
   // Cleared only once the frame is ours: a refused caller must not clear the

@@ -34,6 +34,8 @@ TVersionRecord& ModuleVersion();
 
 // -21 when the module is not initialised, else -9 while an operation frame runs.
 void CheckModuleReady();
+// -21 when the module is not initialised; works while an operation runs.
+void CheckModuleInitialised();
 // -3 when the host asked the running operation to stop.
 void CheckUserBreak();
 

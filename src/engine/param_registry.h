@@ -26,8 +26,13 @@ TParamArray& ParamRegistry();
 void CreateParam(int32_t typeID, int32_t groupID, const std::string& name, bool checkLow, bool checkHigh,
                  TBasicParam** target);
 
+struct TParamTableRow;
+
 // Builds the registry from the parameter table; -105 when it is already built.
 void CreateParamRegistry();
+// The same from any table ended by a row with type ID 0. A failure leaves what was
+// built in place.
+void BuildParamRegistry(TParamArray& registry, const TParamTableRow* table);
 
 // The registry's parameter: -123 for an ID outside 0..Count-1, -101 for a gap.
 TBasicParam& GetParam(int32_t id);

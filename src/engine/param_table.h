@@ -9,24 +9,8 @@
 #include <variant>
 
 #include "base/plane_geometry.h"
+#include "engine/param_types.h"
 
-// Type IDs of the parameter classes, one per value type.
-namespace ParamType {
-inline constexpr int32_t Bool = 1001;
-inline constexpr int32_t Char = 1002;    // 8-bit signed
-inline constexpr int32_t Short = 1003;   // 16-bit signed
-inline constexpr int32_t Int = 1004;     // 32-bit signed
-inline constexpr int32_t Long = 1005;    // 32-bit signed, a type of its own
-inline constexpr int32_t Double = 1006;
-inline constexpr int32_t UShort = 1007;  // 16-bit unsigned
-inline constexpr int32_t ULong = 1008;   // 32-bit unsigned, a type of its own
-inline constexpr int32_t Int64 = 1009;
-inline constexpr int32_t Point2D = 1010;
-inline constexpr int32_t Line2D = 1011;
-inline constexpr int32_t Rect2D = 1012;
-inline constexpr int32_t First = Bool;
-inline constexpr int32_t Last = Rect2D;
-}  // namespace ParamType
 
 // Parameter groups: the unit in which defaults are applied.
 namespace ParamGroup {
@@ -87,7 +71,7 @@ template <> struct TParamDefaultValue<ParamType::Bool> { using Type = bool; };
 template <> struct TParamDefaultValue<ParamType::Short> { using Type = int16_t; };
 template <> struct TParamDefaultValue<ParamType::Int> { using Type = int32_t; };
 template <> struct TParamDefaultValue<ParamType::Double> { using Type = double; };
-template <> struct TParamDefaultValue<ParamType::Rect2D> { using Type = TRect2DCorners; };
+template <> struct TParamDefaultValue<ParamType::Rect> { using Type = TRect2DCorners; };
 
 template <int32_t TypeId>
 using TParamRangeOf = TParamRange<typename TParamDefaultValue<TypeId>::Type>;
@@ -100,7 +84,7 @@ using TNoDefault = std::monostate;
 using TParamDefault =
     std::variant<TNoDefault, TParamRangeOf<ParamType::Bool>, TParamRangeOf<ParamType::Short>,
                  TParamRangeOf<ParamType::Int>, TParamRangeOf<ParamType::Double>,
-                 TParamRangeOf<ParamType::Rect2D>>;
+                 TParamRangeOf<ParamType::Rect>>;
 
 struct TParamDefaultRow {
   int32_t Id;

@@ -24,6 +24,8 @@ inline constexpr int32_t Int64 = 1009;
 inline constexpr int32_t Point = 1010;
 inline constexpr int32_t Line = 1011;
 inline constexpr int32_t Rect = 1012;
+inline constexpr int32_t First = Bool;
+inline constexpr int32_t Last = Rect;
 }  // namespace ParamType
 
 // The element type of each type ID.

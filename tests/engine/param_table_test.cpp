@@ -200,7 +200,7 @@ TEST(ParamDefaultTableTest, EveryDefaultHasTheValueTypeOfItsParameter) {
       case ParamType::Short: matches = std::holds_alternative<TParamRange<int16_t>>(def); break;
       case ParamType::Int: matches = std::holds_alternative<TParamRange<int32_t>>(def); break;
       case ParamType::Double: matches = std::holds_alternative<TParamRange<double>>(def); break;
-      case ParamType::Rect2D: matches = std::holds_alternative<TParamRange<TRect2DCorners>>(def); break;
+      case ParamType::Rect: matches = std::holds_alternative<TParamRange<TRect2DCorners>>(def); break;
     }
     EXPECT_TRUE(matches) << row.Name << " of type " << row.TypeId;
   }

@@ -1,0 +1,39 @@
+#include "engine/module_init.h"
+
+#include "engine/module.h"
+#include "engine/param_defaults.h"
+#include "engine/param_registry.h"
+
+namespace {
+
+void ResetFlagsAndVersion() {
+  TModuleFlags& flags = ModuleFlags();
+  flags.Busy = false;
+  flags.UserBreak = false;
+  flags.KeepMemory = false;
+  ModuleVersion() = TVersionRecord{};
+}
+
+void ApplyAllDefaults() { SetParamDefaults(-1); }
+
+// The initialisation, in order. Each entry builds one engine object from its
+// static table or puts one part of the engine state to its start value.
+constexpr void (*kInitSteps[])() = {
+    ResetFlagsAndVersion,
+    CreateParamRegistry,
+    ApplyAllDefaults,
+};
+
+}  // namespace
+
+void InitializeModule() {
+  if (ModuleFlags().Initialised.load()) Fail(ErrorCode::InitialisedTwice);
+  try {
+    for (void (*step)() : kInitSteps) step();
+  } catch (const TErr&) {
+    throw;
+  } catch (...) {
+    Fail(ErrorCode::Internal);
+  }
+  ModuleFlags().Initialised = true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The engine's exported low-level interface (prefix vrk_). Every failure reaches
+// the host as a thrown TErr; hosts are built against the same class definitions.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/param.h"
+#include "platform/export.h"
+
+// Parameter buffer.
+SARVELS_EXPORT bool vrk_PB_ValueExists(int32_t id);
+SARVELS_EXPORT void vrk_PB_CreateParamVar(int32_t typeID, TBasicParam** target);
+SARVELS_EXPORT void vrk_PB_GetValue(int32_t id, int32_t unused, TBasicParam& target);
+SARVELS_EXPORT void vrk_PB_SetValue(int32_t id, int32_t unused, const TBasicParam& source);
+SARVELS_EXPORT int32_t vrk_PB_GetValueTypeID(int32_t id);
+SARVELS_EXPORT int32_t vrk_PB_GetValueGroupID(int32_t id);
+SARVELS_EXPORT std::string vrk_PB_GetValueName(int32_t id);
+SARVELS_EXPORT int32_t vrk_PB_GetValueID(std::string name);
