@@ -12,10 +12,33 @@ TModuleFlags gModuleFlags;
 TVersionRecord gModuleVersion;
 
 // Engine objects, in load order.
+
+// Typed receivers, one per type ID 1001 to 1010, for reading engine parameters by
+// type.
+TParam<bool> gProtoBool(ParamType::Bool);
+TParam<signed char> gProtoChar(ParamType::Char);
+TParam<int16_t> gProtoShort(ParamType::Short);
+TParam<int32_t> gProtoInt(ParamType::Int);
+TParam<Long32> gProtoLong(ParamType::Long);
+TParam<double> gProtoDouble(ParamType::Double);
+TParam<uint16_t> gProtoUShort(ParamType::UShort);
+TParam<ULong32> gProtoULong(ParamType::ULong);
+TParam<int64_t> gProtoInt64(ParamType::Int64);
+TParam<TdPoint2D> gProtoPoint(ParamType::Point);
+
 TParamArray gParamRegistry;
+
+TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
+                                    &gProtoLong,   &gProtoDouble, &gProtoUShort, &gProtoULong,
+                                    &gProtoInt64, &gProtoPoint};
 
 }  // namespace
 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
+
+TBasicParam& ParamPrototype(int32_t typeID) {
+  if (typeID < ParamType::Bool || typeID > ParamType::Point) Fail(ErrorCode::UnknownTypeId);
+  return *kPrototypes[typeID - ParamType::Bool];
+}

@@ -20,6 +20,9 @@ class TParamArray {
 };
 
 TParamArray& ParamRegistry();
+// The process's typed receiver of a type ID 1001 to 1010 (group 0, no name); -114
+// for any other type ID.
+TBasicParam& ParamPrototype(int32_t typeID);
 
 // Creates the TParam of `typeID` into *target: -103 for a null target, -100 when
 // *target already holds an object, -114 for an unknown type ID.
