@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers shared by the image tests: error codes of a body, images built from
+// written-out digits, and a subclass that records the change bits it is sent.
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/height_image.h"
+#include "imaging/valid_field.h"
+
+// The code of the TErr the body throws, 0 when it throws none.
+template <class Body>
+int32_t CodeOf(Body&& body) {
+  try {
+    body();
+  } catch (const TErr& err) {
+    return err.Code;
+  }
+  return 0;
+}
+
+// Fills an allocated image with digits given row by row.
+template <class Image>
+void AllocWith(Image& img, int sizeX, int sizeY, std::initializer_list<int16_t> digits, int kind = 1) {
+  img.Alloc(sizeX, sizeY, kind);
+  const std::vector<int16_t> values(digits);
+  img.SetData(values.data());
+}
+
+inline std::vector<int16_t> DigitsOf(const TImBuf& img) {
+  return std::vector<int16_t>(img.Data, img.Data + img.Count);
+}
+
+inline void FillMask(TValidField& mask, int sizeX, int sizeY, std::initializer_list<uint8_t> bytes) {
+  mask.Alloc(sizeX, sizeY, -1);
+  int i = 0;
+  for (uint8_t b : bytes) mask.Data[i++] = b;
+}
+
+inline std::vector<uint8_t> BytesOf(const TValidField& mask) {
+  return std::vector<uint8_t>(mask.Data, mask.Data + mask.Count);
+}
+
+// Records every Changed notification.
+template <class Base>
+class ChangeSpy : public Base {
+ public:
+  void Changed(unsigned bits) override { calls.push_back(bits); }
+  std::vector<unsigned> calls;
+};
