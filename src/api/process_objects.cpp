@@ -2,6 +2,7 @@
 // that they are constructed in load order, before the loader notification runs, and
 // destroyed in reverse order at unload. None of them reads a file.
 
+#include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 
@@ -10,6 +11,7 @@ namespace {
 // Plain state without construction work.
 TModuleFlags gModuleFlags;
 TVersionRecord gModuleVersion;
+TEngineState gEngineState;
 
 // Engine objects, in load order.
 
@@ -36,6 +38,7 @@ TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, 
 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
+TEngineState& EngineState() { return gEngineState; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
 
 TBasicParam& ParamPrototype(int32_t typeID) {

@@ -1,5 +1,7 @@
 #include "engine/module_init.h"
 
+#include "engine/engine_state.h"
+#include "engine/form_type.h"
 #include "engine/module.h"
 #include "engine/param_defaults.h"
 #include "engine/param_registry.h"
@@ -16,12 +18,22 @@ void ResetFlagsAndVersion() {
 
 void ApplyAllDefaults() { SetParamDefaults(-1); }
 
+void InitEngineState() {
+  TEngineState& state = EngineState();
+  state.LastExecutedStep = 0;
+  state.CalculationSelection = 0;
+  state.RatingExclude.fill(0);
+  BindFormTypeParams();
+}
+
 // The initialisation, in order. Each entry builds one engine object from its
 // static table or puts one part of the engine state to its start value.
 constexpr void (*kInitSteps[])() = {
     ResetFlagsAndVersion,
     CreateParamRegistry,
     ApplyAllDefaults,
+    InitEngineState,
+    ResetAllFunctionStates,
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/engine_state.h"
 
 #include "base/error.h"
+#include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/module_init.h"
 #include "engine/param_defaults.h"
@@ -16,4 +17,9 @@ void RestoreEngineLoadState() {
   flags.UserBreak = false;
   flags.KeepMemory = false;
   SetParamDefaults(-1);
+  TEngineState& state = EngineState();
+  state.LastExecutedStep = 0;
+  state.CalculationSelection = 0;
+  state.RatingExclude.fill(0);
+  ResetAllFunctionStates();
 }
