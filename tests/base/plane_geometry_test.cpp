@@ -4,17 +4,9 @@
 
 #include "base/error.h"
 #include "base/plane_geometry.h"
+#include "code_of.h"
 
 namespace {
-
-int32_t CodeOf(void (*body)()) {
-  try {
-    body();
-  } catch (const TErr& err) {
-    return err.Code;
-  }
-  return 0;
-}
 
 const TdLine2D kXAxis(TdPoint2D(0, 0), TdPoint2D(1, 0));
 const TdLine2D kLine345(TdPoint2D(1, 1), TdPoint2D(4, 5));
