@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
+#include "engine/work_images.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ TParam<ULong32> gProtoULong(ParamType::ULong);
 TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
+TdPoint3D gLevTiltAngles;
+TImArray gWorkImages;
+TdCS3D gLevCoordSystem;
 TParamArray gParamRegistry;
 
 TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
@@ -40,6 +44,9 @@ TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
+TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
+TImArray& WorkImages() { return gWorkImages; }
+TdCS3D& LevCoordSystem() { return gLevCoordSystem; }
 
 TBasicParam& ParamPrototype(int32_t typeID) {
   if (typeID < ParamType::Bool || typeID > ParamType::Point) Fail(ErrorCode::UnknownTypeId);

@@ -5,6 +5,7 @@
 #include "engine/module.h"
 #include "engine/param_defaults.h"
 #include "engine/param_registry.h"
+#include "engine/work_images.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void InitEngineState() {
   state.CalculationSelection = 0;
   state.RatingExclude.fill(0);
   BindFormTypeParams();
+  LevTiltAngles() = TdPoint3D();
 }
 
 // The initialisation, in order. Each entry builds one engine object from its
@@ -32,6 +34,7 @@ constexpr void (*kInitSteps[])() = {
     ResetFlagsAndVersion,
     CreateParamRegistry,
     ApplyAllDefaults,
+    InitWorkImages,
     InitEngineState,
     ResetAllFunctionStates,
 };

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/spatial_geometry.h"
 #include "engine/param.h"
+#include "imaging/valid_image.h"
 #include "platform/export.h"
 
 // Parameter buffer.
@@ -17,3 +19,16 @@ SARVELS_EXPORT int32_t vrk_PB_GetValueTypeID(int32_t id);
 SARVELS_EXPORT int32_t vrk_PB_GetValueGroupID(int32_t id);
 SARVELS_EXPORT std::string vrk_PB_GetValueName(int32_t id);
 SARVELS_EXPORT int32_t vrk_PB_GetValueID(std::string name);
+
+// Image buffers.
+SARVELS_EXPORT int32_t vrk_IB_Count();
+SARVELS_EXPORT TImBufValid* vrk_IB_GetPtr(int32_t slot);
+SARVELS_EXPORT int32_t vrk_IB_SearchID(const TImBufValid* image);
+SARVELS_EXPORT int32_t vrk_IB_GetTag(int32_t slot);
+SARVELS_EXPORT int32_t vrk_IB_SetTag(int32_t slot, int32_t tag);
+SARVELS_EXPORT TdCS3D vrk_IB_GetCoordSystem();
+SARVELS_EXPORT TdPoint3D vrk_IB_PointToLeveled(TdPoint3D p);
+SARVELS_EXPORT TdPoint3D vrk_IB_PointToSrc(TdPoint3D p);
+
+// Calculation engine: source images.
+SARVELS_EXPORT void vrk_CE_CheckSrcImages();
