@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/data_file.h"
@@ -56,10 +57,15 @@ bool Ovel_WriteDataFileFD3Valid(const char* fileName, const int16_t* digits, con
                                 uint16_t height, float scaleX, float scaleY, float scaleZ, uint8_t overwrite) {
   if (fileName == nullptr || fileName[0] == 0 || digits == nullptr || width == 0 || height == 0) return false;
   const auto existing = overwrite == 1 ? platform::ExistingFile::Replace : platform::ExistingFile::Keep;
-  CDataFile file(platform::OpenFileForWriting(AnsiToWide(fileName), platform::WriteMode::Binary, existing));
-  if (!file.IsOpen()) return false;
-  const std::vector<unsigned char> header = Header(width, height, scaleX, scaleY, scaleZ, mask != nullptr);
-  bool ok = WriteBytes(file.Stream(), header.data(), header.size()) && WriteDigits(file.Stream(), digits, width, height);
-  if (ok && mask != nullptr) ok = WriteBytes(file.Stream(), mask, size_t{width} * height);
-  return file.Close() && ok;
+  try {
+    CDataFile file(platform::OpenFileForWriting(AnsiToWide(fileName), platform::WriteMode::Binary, existing));
+    if (!file.IsOpen()) return false;
+    const std::vector<unsigned char> header = Header(width, height, scaleX, scaleY, scaleZ, mask != nullptr);
+    bool ok = WriteBytes(file.Stream(), header.data(), header.size()) &&
+              WriteDigits(file.Stream(), digits, width, height);
+    if (ok && mask != nullptr) ok = WriteBytes(file.Stream(), mask, size_t{width} * height);
+    return file.Close() && ok;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
