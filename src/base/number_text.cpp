@@ -61,10 +61,12 @@ bool ParseInt(std::string_view text, int32_t* out) {
   }
   uint64_t magnitude = 0;
   if (!ReadDigits(text, &pos, base, &magnitude) || pos != text.size()) return Refuse(out);
-  constexpr uint64_t kLimit = uint64_t{1} << 31;
-  int64_t value = negative ? -static_cast<int64_t>(magnitude < kLimit ? magnitude : kLimit)
-                           : static_cast<int64_t>(magnitude < kLimit - 1 ? magnitude : kLimit - 1);
-  *out = static_cast<int32_t>(value);
+  constexpr uint64_t kMinMagnitude = uint64_t{1} << 31;  // of -2147483648
+  if (negative) {
+    *out = magnitude >= kMinMagnitude ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(magnitude);
+  } else {
+    *out = magnitude >= kMinMagnitude ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
+  }
   return true;
 }
 
