@@ -1,0 +1,87 @@
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "ovel/ovel.h"
+
+namespace {
+
+constexpr int kMaxWindow = 255;
+
+int16_t Min(int16_t a, int16_t b) { return b < a ? b : a; }
+int16_t Max(int16_t a, int16_t b) { return a < b ? b : a; }
+int16_t Median3(int16_t a, int16_t b, int16_t c) { return Max(Min(a, b), Min(Max(a, b), c)); }
+
+// 3 x 3 medians of one row, columns left + 1 .. right - 2. Each column's three
+// digits are sorted once into (low, middle, high); the median of a window is then
+// the median of the largest low, the middle middle and the smallest high of its
+// three columns. Both loops are branch-free, so the compiler can vectorise them.
+void MedianRow3x3(const int16_t* above, const int16_t* row, const int16_t* below, int16_t* out, int left,
+                  int right, std::vector<int16_t>& low, std::vector<int16_t>& middle, std::vector<int16_t>& high) {
+  for (int x = left; x < right; ++x) {
+    const int16_t a = Min(above[x], row[x]), b = Max(above[x], row[x]);
+    low[x] = Min(a, below[x]);
+    high[x] = Max(b, below[x]);
+    middle[x] = Max(a, Min(b, below[x]));
+  }
+  for (int x = left + 1; x < right - 1; ++x) {
+    const int16_t largestLow = Max(Max(low[x - 1], low[x]), low[x + 1]);
+    const int16_t smallestHigh = Min(Min(high[x - 1], high[x]), high[x + 1]);
+    out[x] = Median3(largestLow, Median3(middle[x - 1], middle[x], middle[x + 1]), smallestHigh);
+  }
+}
+
+int16_t MedianOfWindow(const int16_t* center, size_t stride, int halfX, int halfY, std::vector<int16_t>& window) {
+  window.clear();
+  for (int dy = -halfY; dy <= halfY; ++dy) {
+    const int16_t* line = center + dy * static_cast<std::ptrdiff_t>(stride);
+    window.insert(window.end(), line - halfX, line + halfX + 1);
+  }
+  const auto middle = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+  std::nth_element(window.begin(), middle, window.end());
+  return *middle;
+}
+
+bool RegionFits(const TOvelRegion& r, uint16_t sizeX, uint16_t sizeY) {
+  return r.Left >= 0 && r.Top >= 0 && r.Left <= r.Right && r.Top <= r.Bottom && r.Right <= sizeX &&
+         r.Bottom <= sizeY;
+}
+
+bool IsWindowSize(uint16_t size) { return size % 2 == 1 && size <= kMaxWindow; }
+
+void FilterInto(int16_t* out, const int16_t* digits, uint16_t sizeX, uint16_t sizeY, const TOvelRegion& region,
+                uint16_t windowX, uint16_t windowY) {
+  const size_t stride = sizeX;
+  std::memcpy(out, digits, stride * sizeY * sizeof(int16_t));
+  if (windowX == 3 && windowY == 3) {
+    std::vector<int16_t> low(sizeX), middle(sizeX), high(sizeX);
+    for (int y = region.Top + 1; y < region.Bottom - 1; ++y) {
+      const int16_t* row = digits + y * stride;
+      MedianRow3x3(row - stride, row, row + stride, out + y * stride, region.Left, region.Right, low, middle, high);
+    }
+    return;
+  }
+  const int halfX = windowX / 2, halfY = windowY / 2;
+  std::vector<int16_t> window;
+  window.reserve(size_t{windowX} * windowY);
+  for (int y = region.Top + halfY; y < region.Bottom - halfY; ++y) {
+    for (int x = region.Left + halfX; x < region.Right - halfX; ++x) {
+      out[y * stride + x] = MedianOfWindow(digits + y * stride + x, stride, halfX, halfY, window);
+    }
+  }
+}
+
+}  // namespace
+
+bool Ovel_MedianFilterLine(int16_t* out, const int16_t* digits, uint16_t sizeX, uint16_t sizeY,
+                           TOvelRegion region, uint16_t windowX, uint16_t windowY, int32_t sampleBytes) {
+  if (out == nullptr || digits == nullptr || out == digits || sampleBytes != 2) return false;
+  if (!RegionFits(region, sizeX, sizeY) || !IsWindowSize(windowX) || !IsWindowSize(windowY)) return false;
+  try {
+    FilterInto(out, digits, sizeX, sizeY, region, windowX, windowY);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}

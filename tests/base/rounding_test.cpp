@@ -1,0 +1,88 @@
+#include "base/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/numeric_helpers.h"
+
+namespace {
+
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(DoubleToInt, RoundsTruncatesAndFloorsWithSaturation) {
+  struct Case {
+    double value;
+    int32_t round, trunc, floor;
+  };
+  const Case cases[] = {
+      {2.5, 3, 2, 2},          {-2.5, -3, -2, -3},        {2.4999, 2, 2, 2},
+      {-0.5, -1, 0, -1},       {0.5, 1, 0, 0},            {-2.1, -2, -2, -3},
+      {3e9, kIntMax, kIntMax, kIntMax},                   {-3e9, kIntMin, kIntMin, kIntMin},
+      {2147483647.4, kIntMax, kIntMax, kIntMax},          {-2147483648.4, kIntMin, kIntMin, kIntMin},
+      {kInf, kIntMax, kIntMax, kIntMax},                  {-kInf, kIntMin, kIntMin, kIntMin},
+      {kNaN, kIntMin, kIntMin, kIntMin},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundToInt(c.value), c.round) << c.value;
+    EXPECT_EQ(TruncToInt(c.value), c.trunc) << c.value;
+    EXPECT_EQ(FloorToInt(c.value), c.floor) << c.value;
+  }
+}
+
+TEST(RoundToStep, GivesTheNearestMultipleHalvesAwayFromZero) {
+  EXPECT_EQ(RoundToStep(7.5, 3), 9);
+  EXPECT_EQ(RoundToStep(-7.5, 3), -9);
+  EXPECT_EQ(RoundToStep(7.4, 3), 6);
+  EXPECT_EQ(RoundToStep(7, 0), 7);
+  EXPECT_EQ(RoundToStep(7, -2), 7);
+  EXPECT_EQ(RoundToStep(0.25, 0.5), 0.5);
+}
+
+TEST(RoundDigits, RoundsToDecimalsOrSignificantDigits) {
+  struct Case {
+    double value;
+    int32_t digits;
+    double expected;
+  };
+  const Case cases[] = {
+      {1.2345, 2, 1.23},       {12.5, 0, 13},            {-2.5, 0, -3},         {12345, -3, 12300},
+      {0.00123456, -2, 0.0012}, {1000, -1, 1000},        {999.5, -3, 1000},     {0.001, -1, 0.001},
+      {-0.0456, -1, -0.05},    {0, 3, 0},                {0, -3, 0},            {1.2345678901234567, 20, 1.23456789012346},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(RoundDigits(c.value, c.digits), c.expected) << c.value << " " << c.digits;
+  }
+  EXPECT_EQ(RoundDigits(123.456, kIntMin), 123.456);  // more digits than a double has
+  EXPECT_TRUE(std::isnan(RoundDigits(kNaN, -2)));
+}
+
+TEST(NumericHelpers, PowerAngleAndLimit) {
+  EXPECT_EQ(IntPower(2, -3), 0.125);
+  EXPECT_EQ(IntPower(-3, 3), -27);
+  EXPECT_EQ(IntPower(5, 0), 1);
+  EXPECT_EQ(IntPower(10, 22), 1e22);
+  EXPECT_EQ(IntPower(2, kIntMin), 0);
+
+  EXPECT_DOUBLE_EQ(NormAngle(-kPi / 2), 3 * kPi / 2);
+  EXPECT_DOUBLE_EQ(NormAngle(7), 7 - 6.283185307179586);
+  EXPECT_EQ(NormAngle(0), 0);
+  EXPECT_DOUBLE_EQ(NormAngle(-13), -13 + 3 * 6.283185307179586);
+
+  double v = 5;
+  EXPECT_EQ(LimitValue(&v, 0, 3), 1);
+  EXPECT_EQ(v, 3);
+  v = -1;
+  EXPECT_EQ(LimitValue(&v, 0, 3), -1);
+  EXPECT_EQ(v, 0);
+  v = 2;
+  EXPECT_EQ(LimitValue(&v, 0, 3), 0);
+  EXPECT_EQ(v, 2);
+}
+
+}  // namespace
