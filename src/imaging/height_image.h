@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/plane_geometry.h"
+#include "imaging/roi.h"
 
 // Bits passed to TImBuf::Changed: which properties an operation changed.
 namespace ImageChange {
@@ -70,6 +71,21 @@ class TImBuf {
   TdPoint2D GetOrigin() const { return Origin; }
   // Rectangle spanned by the centres of the first and last pixel, without offsets.
   TdRect2D GetWorldRect() const;
+
+  // Regions of interest (see roi.h). Each fails with -116 on an image without
+  // digits and -103 on a null region. Only a region that NormRect and ClipRect
+  // have brought into the image and CheckRoi has accepted is safe to index with.
+  //
+  // -1 fields to the full extent; other values stay.
+  void NormRect(TRoi* r) const;
+  // Moves the region into the image (an empty or inverted region collapses onto
+  // its Left/Top edge), then CheckRoi. True when any field changed.
+  bool ClipRect(TRoi* r) const;
+  // Right < Left or Bottom < Top -119; wholly left of, above, right of or below the
+  // image -120. A region that only partly covers the image passes.
+  void CheckRect(const TRoi* r) const;
+  // CheckRect, then an empty region (Right = Left or Bottom = Top) -118.
+  void CheckRoi(const TRoi* r) const;
 
   bool HasData() const { return Data != nullptr; }
   int16_t At(int x, int y) const { return Data[static_cast<ptrdiff_t>(y) * SizeX + x]; }

@@ -58,6 +58,36 @@ void TValidField::CheckSameSize(const TValidField* other) const {
   if (SizeX != other->SizeX || SizeY != other->SizeY) Fail(ErrorCode::MaskSizeMismatch);
 }
 
+void TValidField::CheckRect(const TRoi* roi) const {
+  if (!roi) Fail(ErrorCode::NullPointer);
+  const bool insideX = 0 <= roi->Left && roi->Left <= roi->Right && roi->Right <= SizeX;
+  const bool insideY = 0 <= roi->Top && roi->Top <= roi->Bottom && roi->Bottom <= SizeY;
+  if (!insideX || !insideY) Fail(ErrorCode::RoiInverted);
+}
+
+// Zeroes columns from ... to - 1 of the rows from ... to - 1; the ranges lie in the mask.
+void TValidField::ClearBlock(int32_t fromX, int32_t toX, int32_t fromY, int32_t toY) {
+  if (fromX >= toX) return;
+  for (int32_t y = fromY; y < toY; ++y) {
+    std::memset(Data + static_cast<ptrdiff_t>(y) * SizeX + fromX, 0, static_cast<size_t>(toX - fromX));
+  }
+}
+
+void TValidField::ClearRect(const TRoi* roi) {
+  CheckData();
+  CheckRect(roi);
+  ClearBlock(roi->Left, roi->Right, roi->Top, roi->Bottom);
+}
+
+void TValidField::ClearOutside(const TRoi* roi) {
+  CheckData();
+  CheckRect(roi);
+  ClearBlock(0, SizeX, 0, roi->Top);
+  ClearBlock(0, roi->Left, roi->Top, roi->Bottom);
+  ClearBlock(roi->Right, SizeX, roi->Top, roi->Bottom);
+  ClearBlock(0, SizeX, roi->Bottom, SizeY);
+}
+
 uint8_t TValidField::GetValue(TiPoint2D p) const {
   CheckData();
   if (p.x < 0 || p.x >= SizeX || p.y < 0 || p.y >= SizeY) Fail(ErrorCode::IndexOutOfRange);

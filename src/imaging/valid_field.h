@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/plane_geometry.h"
+#include "imaging/roi.h"
 
 class TImBuf;
 
@@ -31,6 +32,14 @@ class TValidField {
   void CheckSize(const TImBuf* img) const;
   void CheckSameSize(const TValidField* other) const;
 
+  // The region must lie within the mask as it stands: 0 <= Left <= Right <= SizeX
+  // and 0 <= Top <= Bottom <= SizeY, else -119 (no -1 fields, no clipping; an empty
+  // region passes). Null region -103.
+  void CheckRect(const TRoi* roi) const;
+  // Mark every pixel inside / outside the region invalid. No bytes -116; CheckRect.
+  void ClearRect(const TRoi* roi);
+  void ClearOutside(const TRoi* roi);
+
   uint8_t GetValue(TiPoint2D p) const;
   void And(const TValidField* other);
 
@@ -40,6 +49,9 @@ class TValidField {
   int32_t SizeX = 0;
   int32_t SizeY = 0;
   int32_t Count = 0;
+
+ private:
+  void ClearBlock(int32_t fromX, int32_t toX, int32_t fromY, int32_t toY);
 };
 
 // Field offsets are interface; these hold for the x86-64 ABIs of both builds.

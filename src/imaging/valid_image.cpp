@@ -1,5 +1,7 @@
 #include "imaging/valid_image.h"
 
+#include <cstdint>
+
 #include "base/error.h"
 #include "base/error_codes.h"
 
@@ -82,4 +84,40 @@ bool TImBufValid::GetZBilinear(TdPoint2D pixel, int mode, double* z, bool* valid
   if (mode == ZMode::WithOffset) height += OffsetZ;
   *z = height;
   return true;
+}
+
+namespace {
+
+// The exclusive end after a pixel index: Right after the last column, Bottom after
+// the last row. A saturated index (a corner far outside) stays saturated.
+int32_t EndAfter(int32_t index) { return index < INT32_MAX ? index + 1 : INT32_MAX; }
+
+}  // namespace
+
+void TImBufValid::CoordRectToPixelRect(TdRect2D world, TRoi* out) const {
+  if (!out) Fail(ErrorCode::NullPointer);
+  *out = TRoi{};
+  world.Normalize();
+  CheckData();
+  TiPoint2D last, first;
+  CoordToPixelI(world.Max, UseOffsetXY, &last, true);
+  CoordToPixelI(world.Min, UseOffsetXY, &first, true);
+  *out = TRoi{first.x, first.y, EndAfter(last.x), EndAfter(last.y)};
+  // Clipping would pull a rectangle lying wholly right of or below the image onto
+  // its last column or row; such a rectangle covers no pixel and fails like one
+  // lying left of or above it.
+  if (out->Left >= SizeX || out->Top >= SizeY) Fail(ErrorCode::RoiOutside);
+  ClipRect(out);
+}
+
+bool TImBufValid::PixelRectToCoordRect(TRoi* r, TdRect2D* out) const {
+  if (!out) Fail(ErrorCode::NullPointer);
+  out->Min = out->Max = TdPoint2D(0, 0);
+  NormRect(r);
+  const bool changed = ClipRect(r);
+  TdPoint2D a, b;
+  PixelToCoordI(TiPoint2D(r->Left, r->Top), UseOffsetXY, &a);
+  PixelToCoordI(TiPoint2D(r->Right - 1, r->Bottom - 1), UseOffsetXY, &b);
+  *out = TdRect2D(a.x, a.y, b.x, b.y);
+  return changed;
 }

@@ -39,6 +39,15 @@ class TImBufValid : public TImBuf {
   // neighbours' mask bytes, or true when the image has no mask.
   bool GetZBilinear(TdPoint2D pixel, int mode, double* z, bool* valid) const;
 
+  // World rectangle to the region of the pixels it covers (corners rounded to whole
+  // pixels, with the X/Y offsets when UseOffsetXY is set), clipped into the image.
+  // A rectangle wholly outside the image fails with -120 (-118 when clipping left it
+  // empty); out is {0, 0, 0, 0} before any check and the region found after it.
+  void CoordRectToPixelRect(TdRect2D world, TRoi* out) const;
+  // Region (normalised and clipped in place) to the world rectangle between the
+  // centres of its first and last pixel. Returns ClipRect's result.
+  bool PixelRectToCoordRect(TRoi* r, TdRect2D* out) const;
+
   // The height mode that a negative mode stands for.
   int DefaultMode() const { return ZWithOffset ? ZMode::WithOffset : ZMode::Scaled; }
 

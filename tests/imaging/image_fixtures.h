@@ -4,21 +4,34 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "base/error.h"
 #include "imaging/height_image.h"
+#include "imaging/roi.h"
 #include "imaging/valid_field.h"
+
+// Regions print as {Left, Top, Right, Bottom} in failure messages.
+inline std::ostream& operator<<(std::ostream& os, const TRoi& r) {
+  return os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+// The TErr the body throws, code 0 when it throws none.
+template <class Body>
+TErr ErrorOf(Body&& body) {
+  try {
+    body();
+  } catch (const TErr& err) {
+    return err;
+  }
+  return TErr(0);
+}
 
 // The code of the TErr the body throws, 0 when it throws none.
 template <class Body>
 int32_t CodeOf(Body&& body) {
-  try {
-    body();
-  } catch (const TErr& err) {
-    return err.Code;
-  }
-  return 0;
+  return ErrorOf(body).Code;
 }
 
 // Fills an allocated image with digits given row by row.
