@@ -30,6 +30,7 @@ TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
 TdPoint3D gLevTiltAngles;
+TLevEvalArea gLevEvalArea;
 TImArray gWorkImages;
 TdCS3D gLevCoordSystem;
 TParamArray gParamRegistry;
@@ -45,6 +46,7 @@ TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
 TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
+TLevEvalArea& LevEvalArea() { return gLevEvalArea; }
 TImArray& WorkImages() { return gWorkImages; }
 TdCS3D& LevCoordSystem() { return gLevCoordSystem; }
 

@@ -26,6 +26,7 @@ void InitEngineState() {
   state.RatingExclude.fill(0);
   BindFormTypeParams();
   LevTiltAngles() = TdPoint3D();
+  ResetLevEvalArea();
 }
 
 // The initialisation, in order. Each entry builds one engine object from its

@@ -32,3 +32,23 @@ SARVELS_EXPORT TdPoint3D vrk_IB_PointToSrc(TdPoint3D p);
 
 // Calculation engine: source images.
 SARVELS_EXPORT void vrk_CE_CheckSrcImages();
+
+// Module.
+SARVELS_EXPORT void vrk_InitializeModule();
+SARVELS_EXPORT bool vrk_IsModulInitialized();
+SARVELS_EXPORT bool vrk_IsModulBusy();
+SARVELS_EXPORT bool vrk_IsVersionValid();
+SARVELS_EXPORT int32_t vrk_GetVersion();
+SARVELS_EXPORT int32_t vrk_GetRevision();
+SARVELS_EXPORT int32_t vrk_GetBuilt();
+SARVELS_EXPORT void vrk_SetKeepMemory(bool ignored);
+SARVELS_EXPORT bool vrk_IsKeepMemory();
+
+// Calculation engine: user break, function states, selection and form type.
+SARVELS_EXPORT void vrk_CE_SetUserBreak();
+SARVELS_EXPORT void vrk_CE_ResetUserBreak();
+SARVELS_EXPORT int32_t vrk_CE_GetFunctionState(int32_t group);
+SARVELS_EXPORT int32_t vrk_CE_GetLastExecutedFunction();
+SARVELS_EXPORT int32_t vrk_CE_SelectCalculations(int32_t mask);
+SARVELS_EXPORT int32_t vrk_CE_GetCalculationSelection();
+SARVELS_EXPORT int32_t vrk_CE_CheckFormType(bool correct);

@@ -84,6 +84,12 @@ void CheckSrcImages() {
   if (second.SizeX != height.SizeX || second.SizeY != height.SizeY) Fail(ErrorCode::ImageSizeOrScale);
 }
 
+void ResetLevEvalArea() {
+  TLevEvalArea& area = LevEvalArea();
+  area.Area = TdRect2D(0, 0, 0, 0);
+  area.Pixels = TRoi{0, 0, 0, 0};
+}
+
 TdCS3D GetLevCoordSystem() { return LevCoordSystem(); }
 
 void SetLevCoordSystem(const TdCS3D& cs) { LevCoordSystem() = cs; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/spatial_geometry.h"
+#include "imaging/roi.h"
 #include "imaging/valid_image.h"
 
 inline constexpr int32_t kWorkImageCount = 19;
@@ -66,6 +67,15 @@ void CheckSrcImages();
 
 // Tilt angles of the leveling in degrees (Y from step 11, X from step 13).
 TdPoint3D& LevTiltAngles();
+
+// The evaluation area found by step 11: world rectangle of the pre-processed image
+// and its pixel region.
+struct TLevEvalArea {
+  TdRect2D Area;
+  TRoi Pixels;
+};
+TLevEvalArea& LevEvalArea();
+void ResetLevEvalArea();
 
 // The leveling coordinate system: source-image (global) to leveled (local).
 TdCS3D& LevCoordSystem();
