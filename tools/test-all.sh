@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test suite: native, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows build under Wine. Installs the Debian
-# packages it needs when they are missing. Exits non-zero when any suite fails.
+# UndefinedBehaviorSanitizer, the libFuzzer targets for a bounded time (clang; set
+# SARVELS_FUZZ_SECONDS, default 60 per target), and the Windows build under Wine.
+# Installs the Debian packages it needs when they are missing. Exits non-zero when
+# any suite fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +11,8 @@ build=${SARVELS_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils
-          g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 wine64)
+          g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 wine64
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -44,6 +47,30 @@ configure_and_build "$build/sanitize" -DSARVELS_SANITIZE=ON -DCMAKE_BUILD_TYPE=R
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_ctest sanitize "$build/sanitize"
+
+echo "== building fuzz targets"
+fuzz=$build/fuzz
+fuzz_targets=(radius_load_fuzz radius_buffer_fuzz)
+cmake -S "$root" -B "$fuzz" -G Ninja -DSARVELS_WERROR=ON -DSARVELS_FUZZ=ON -DSARVELS_TESTS=OFF \
+      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target radius_fuzz_seeds "${fuzz_targets[@]}"
+rm -rf "$fuzz/seeds"
+"$fuzz/tools/fuzz/radius_fuzz_seeds" "$fuzz/seeds"
+for target in "${fuzz_targets[@]}"; do
+  kind=${target#radius_}; kind=${kind%_fuzz}
+  echo "== suite fuzz-$kind (${SARVELS_FUZZ_SECONDS:-60} s)"
+  mkdir -p "$fuzz/corpus/$kind" "$fuzz/artifacts"
+  # New inputs go to the first folder; a crash writes its input to artifacts/ and
+  # ends the run with a non-zero status.
+  if ! "$fuzz/tools/fuzz/$target" -max_total_time="${SARVELS_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+       -artifact_prefix="$fuzz/artifacts/$kind-" "$fuzz/corpus/$kind" "$fuzz/seeds/$kind" \
+       >"$fuzz/$kind.log" 2>&1; then
+    tail -n 60 "$fuzz/$kind.log"
+    failed+=("fuzz-$kind")
+  else
+    grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/$kind.log" || true
+  fi
+done
 
 echo "== building for Windows"
 configure_and_build "$build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"

@@ -2,9 +2,12 @@
 // that they are constructed in load order, before the loader notification runs, and
 // destroyed in reverse order at unload. None of them reads a file.
 
+#include <string>
+
 #include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
+#include "engine/radius_correction.h"
 #include "engine/work_images.h"
 
 namespace {
@@ -29,6 +32,8 @@ TParam<ULong32> gProtoULong(ParamType::ULong);
 TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
+std::string gRadiusCorrTableFilename;
+TResultRadiusCorrection gRadiusCorrTable;
 TdPoint3D gLevTiltAngles;
 TLevEvalArea gLevEvalArea;
 TImArray gWorkImages;
@@ -44,6 +49,8 @@ TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
+std::string& RadiusCorrTableFilename() { return gRadiusCorrTableFilename; }
+TResultRadiusCorrection& RadiusCorrTable() { return gRadiusCorrTable; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
 TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
 TLevEvalArea& LevEvalArea() { return gLevEvalArea; }
