@@ -5,6 +5,7 @@
 #include "engine/module.h"
 #include "engine/param_defaults.h"
 #include "engine/param_registry.h"
+#include "engine/radius_table_ops.h"
 #include "engine/work_images.h"
 
 namespace {
@@ -25,6 +26,7 @@ void InitEngineState() {
   state.CalculationSelection = 0;
   state.RatingExclude.fill(0);
   BindFormTypeParams();
+  InitRadiusCorrection();
   LevTiltAngles() = TdPoint3D();
   ResetLevEvalArea();
 }
