@@ -2,6 +2,7 @@
 // that they are constructed in load order, before the loader notification runs, and
 // destroyed in reverse order at unload. None of them reads a file.
 
+#include "base/debug_dump.h"
 #include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
@@ -13,6 +14,7 @@ namespace {
 TModuleFlags gModuleFlags;
 TVersionRecord gModuleVersion;
 TEngineState gEngineState;
+bool gDebugDumpEnabled = false;
 
 // Engine objects, in load order.
 
@@ -43,6 +45,7 @@ TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
+bool& DebugDumpEnabled() { return gDebugDumpEnabled; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
 TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
 TImArray& WorkImages() { return gWorkImages; }
