@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 const std::vector<int16_t> kDigits = {-32768, -1, 0, 11, 12, 32767};
 const std::vector<uint8_t> kValid = {1, 0, 255, 0, 1, 1};
 
-// What a dump of the digits must read back as: no mask, whatever the image had.
-Fd3File DumpOf(const std::vector<int16_t>& digits, uint16_t width, uint16_t height, float scaleX, float scaleY,
-               float scaleZ) {
-  return Fd3File{"FD3V", 1, 32, width, height, scaleX, scaleY, scaleZ, 0, digits, {}, 32 + 2 * digits.size()};
-}
-
 #ifdef _WIN32
 // The dump folder here is the machine's: the tests only look and never switch on.
 TEST(DebugImageDumps, CreateNothingWhileOff) {
@@ -36,6 +30,12 @@ TEST(DebugImageDumps, CreateNothingWhileOff) {
   EXPECT_FALSE(fs::exists(fs::path(GetDebugFileName("SarvelsTestNeverWritten"))));
 }
 #else
+
+// What a dump of the digits must read back as: no mask, whatever the image had.
+Fd3File DumpOf(const std::vector<int16_t>& digits, uint16_t width, uint16_t height, float scaleX, float scaleY,
+               float scaleZ) {
+  return Fd3File{"FD3V", 1, 32, width, height, scaleX, scaleY, scaleZ, 0, digits, {}, 32 + 2 * digits.size()};
+}
 
 TEST(DebugImageDumps, CreateNothingWhileOff) {
   DebugDumpSandbox sandbox(false);
