@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/debug_dump.h"
 #include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
@@ -16,6 +17,7 @@ namespace {
 TModuleFlags gModuleFlags;
 TVersionRecord gModuleVersion;
 TEngineState gEngineState;
+bool gDebugDumpEnabled = false;
 
 // Engine objects, in load order.
 
@@ -49,6 +51,7 @@ TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
+bool& DebugDumpEnabled() { return gDebugDumpEnabled; }
 std::string& RadiusCorrTableFilename() { return gRadiusCorrTableFilename; }
 TResultRadiusCorrection& RadiusCorrTable() { return gRadiusCorrTable; }
 TParamArray& ParamRegistry() { return gParamRegistry; }

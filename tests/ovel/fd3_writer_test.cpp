@@ -1,61 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/text_convert.h"
 #include "ovel/ovel.h"
+#include "support/fd3_reader.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reads the file by the byte layout, written out here on its own.
-struct Fd3File {
-  std::string magic;
-  uint16_t version = 0, headerSize = 0, width = 0, height = 0;
-  float scaleX = 0, scaleY = 0, scaleZ = 0;
-  uint8_t hasMask = 0;
-  std::vector<int16_t> digits;
-  std::vector<uint8_t> mask;
-  size_t size = 0;
-};
-
-uint16_t U16(const std::string& b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
-}
-
-float F32(const std::string& b, size_t at) {
-  uint32_t bits = 0;
-  for (int i = 3; i >= 0; --i) bits = bits << 8 | static_cast<uint8_t>(b[at + i]);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-Fd3File ReadFd3(const fs::path& file) {
-  const std::string b = ReadBytes(file);
-  Fd3File f;
-  f.size = b.size();
-  if (b.size() < 32) return f;
-  f.magic = b.substr(0, 4);
-  f.version = U16(b, 4);
-  f.headerSize = U16(b, 6);
-  f.width = U16(b, 8);
-  f.height = U16(b, 10);
-  f.scaleX = F32(b, 12);
-  f.scaleY = F32(b, 16);
-  f.scaleZ = F32(b, 20);
-  f.hasMask = static_cast<uint8_t>(b[24]);
-  const size_t count = size_t{f.width} * f.height;
-  for (size_t i = 0; i < count && 32 + 2 * i + 1 < b.size(); ++i) f.digits.push_back(static_cast<int16_t>(U16(b, 32 + 2 * i)));
-  for (size_t i = 32 + 2 * count; i < b.size(); ++i) f.mask.push_back(static_cast<uint8_t>(b[i]));
-  return f;
-}
 
 std::string NarrowPath(const TempFolder& temp, const char16_t* name) { return WideToAnsi(temp.Child(name)); }
 

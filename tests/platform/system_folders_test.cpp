@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
+#include "support/scoped_variable.h"
 
 namespace {
 
@@ -40,24 +39,6 @@ TEST(CommonAppDataFolder, IsAnExistingAbsoluteFolder) {
   EXPECT_TRUE(FolderExists(folder));
 }
 #else
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST(CommonAppDataFolder, IsTheUsersDataFolderOnLinux) {
   ScopedVariable home("HOME", "/home/tester");
   {
