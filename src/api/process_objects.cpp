@@ -3,8 +3,10 @@
 // destroyed in reverse order at unload. None of them reads a file.
 
 #include "engine/engine_state.h"
+#include "engine/line_registry.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
+#include "engine/result_buffer.h"
 
 namespace {
 
@@ -28,7 +30,9 @@ TParam<ULong32> gProtoULong(ParamType::ULong);
 TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
+TLineRegistry gLineRegistry;
 TParamArray gParamRegistry;
+TResultBuffer gResultBuffer;
 
 TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
                                     &gProtoLong,   &gProtoDouble, &gProtoUShort, &gProtoULong,
@@ -39,7 +43,9 @@ TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, 
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
+TLineRegistry& LineRegistry() { return gLineRegistry; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
+TResultBuffer& ResultBuffer() { return gResultBuffer; }
 
 TBasicParam& ParamPrototype(int32_t typeID) {
   if (typeID < ParamType::Bool || typeID > ParamType::Point) Fail(ErrorCode::UnknownTypeId);

@@ -2,9 +2,11 @@
 
 #include "engine/engine_state.h"
 #include "engine/form_type.h"
+#include "engine/line_registry.h"
 #include "engine/module.h"
 #include "engine/param_defaults.h"
 #include "engine/param_registry.h"
+#include "engine/result_buffer.h"
 
 namespace {
 
@@ -32,6 +34,8 @@ constexpr void (*kInitSteps[])() = {
     ResetFlagsAndVersion,
     CreateParamRegistry,
     ApplyAllDefaults,
+    CreateLineRegistry,
+    InitResultBuffer,
     InitEngineState,
     ResetAllFunctionStates,
 };
