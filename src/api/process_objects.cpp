@@ -6,9 +6,11 @@
 
 #include "base/debug_dump.h"
 #include "engine/engine_state.h"
+#include "engine/line_registry.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/radius_correction.h"
+#include "engine/result_buffer.h"
 #include "engine/work_images.h"
 
 namespace {
@@ -40,7 +42,9 @@ TdPoint3D gLevTiltAngles;
 TLevEvalArea gLevEvalArea;
 TImArray gWorkImages;
 TdCS3D gLevCoordSystem;
+TLineRegistry gLineRegistry;
 TParamArray gParamRegistry;
+TResultBuffer gResultBuffer;
 
 TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
                                     &gProtoLong,   &gProtoDouble, &gProtoUShort, &gProtoULong,
@@ -59,6 +63,8 @@ TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
 TLevEvalArea& LevEvalArea() { return gLevEvalArea; }
 TImArray& WorkImages() { return gWorkImages; }
 TdCS3D& LevCoordSystem() { return gLevCoordSystem; }
+TLineRegistry& LineRegistry() { return gLineRegistry; }
+TResultBuffer& ResultBuffer() { return gResultBuffer; }
 
 TBasicParam& ParamPrototype(int32_t typeID) {
   if (typeID < ParamType::Bool || typeID > ParamType::Point) Fail(ErrorCode::UnknownTypeId);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/arrays.h"
+#include "base/profile_line.h"
 
 namespace ArrayTypeId {
 inline constexpr int32_t Bool = kArrayClassOf<bool>.typeId;            // 2001
@@ -18,7 +19,15 @@ inline constexpr int32_t Point2D = kArrayClassOf<TdPoint2D>.typeId;    // 2007
 inline constexpr int32_t Line2D = kArrayClassOf<TdLine2D>.typeId;      // 2008
 inline constexpr int32_t ProfileLine = 2009;                            // TdLBuffer
 inline constexpr int32_t Stats = kArrayClassOf<TCustomStats>.typeId;  // 2010
+inline constexpr int32_t First = Bool;
+inline constexpr int32_t Last = Stats;
 }  // namespace ArrayTypeId
+
+// The array type ID of an array class, for tables written in class names.
+template <class Array>
+inline constexpr int32_t kArrayTypeIdOf = kArrayClassOf<typename Array::Element>.typeId;
+template <>
+inline constexpr int32_t kArrayTypeIdOf<TdLBuffer> = ArrayTypeId::ProfileLine;
 
 // A new, empty array of the class of typeId; -114 for an ID outside 2001 to 2010,
 // -2 when memory runs out.

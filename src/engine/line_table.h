@@ -7,28 +7,12 @@
 
 #include <cstdint>
 
-// Array type IDs, named after the array class that each one creates.
-namespace LineArrayType {
-inline constexpr int32_t TBoolAr = 2001;
-inline constexpr int32_t TShortAr = 2002;
-inline constexpr int32_t TIntAr = 2003;
-inline constexpr int32_t TInt64Ar = 2004;
-inline constexpr int32_t TFloatAr = 2005;
-inline constexpr int32_t TDoubleAr = 2006;
-inline constexpr int32_t TdPoint2DAr = 2007;
-inline constexpr int32_t TdLine2DAr = 2008;
-inline constexpr int32_t TdLBuffer = 2009;
-inline constexpr int32_t TCuStatsAr = 2010;
-inline constexpr int32_t First = TBoolAr;
-inline constexpr int32_t Last = TCuStatsAr;
-}  // namespace LineArrayType
-
 // One row of LineTable. A per-cut-line line holds one sub-array of the array type per
 // cut line; a plain line is one array of it. The kind is carried along and read by
 // nothing.
 struct TLineTableRow {
   int32_t Id;
-  int32_t ArrayTypeId;  // LineArrayType; 0 in the terminator row
+  int32_t ArrayTypeId;  // ArrayTypeId (2001 to 2010); 0 in the terminator row
   bool PerCutLine;
   int32_t Kind;
   const char* Name;

@@ -2,10 +2,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/form_type.h"
+#include "engine/line_registry.h"
 #include "engine/module.h"
 #include "engine/param_defaults.h"
 #include "engine/param_registry.h"
 #include "engine/radius_table_ops.h"
+#include "engine/result_buffer.h"
 #include "engine/work_images.h"
 
 namespace {
@@ -38,6 +40,8 @@ constexpr void (*kInitSteps[])() = {
     CreateParamRegistry,
     ApplyAllDefaults,
     InitWorkImages,
+    CreateLineRegistry,
+    InitResultBuffer,
     InitEngineState,
     ResetAllFunctionStates,
 };

@@ -1,10 +1,10 @@
 #include "engine/param_registry.h"
 
-#include <algorithm>
 #include <new>
 
 #include "engine/param_table.h"
 #include "engine/param_types.h"
+#include "engine/registry_table.h"
 
 TParamArray::~TParamArray() {
   for (int32_t i = 0; i < Count; ++i) delete Items[i];
@@ -70,23 +70,16 @@ bool ParamExists(int32_t id) {
 }
 
 namespace {
-// Registry IDs lie in 0..999, and a table of that many rows is refused, so a
-// table without its terminator row cannot run away.
+// Registry IDs lie in 0..999.
 constexpr int32_t kMaxParamRows = 1000;
 }  // namespace
 
 void BuildParamRegistry(TParamArray& registry, const TParamTableRow* table) {
   if (registry.Items != nullptr) Fail(ErrorCode::RegistryBuiltTwice);
-  int32_t rows = 0;
-  int32_t highest = -1;
-  for (const TParamTableRow* row = table; row->TypeId != 0; ++row) {
-    if (row->Id < 0 || ++rows >= kMaxParamRows) Fail(ErrorCode::UnusableValue);
-    highest = std::max(highest, row->Id);
-  }
-  if (highest + 1 > kMaxParamRows) Fail(ErrorCode::UnusableValue);
-  registry.Items = new (std::nothrow) TBasicParam*[highest + 1]();
+  const int32_t count = RegistryCountOf(table, &TParamTableRow::TypeId, kMaxParamRows);
+  registry.Items = new (std::nothrow) TBasicParam*[count]();
   if (registry.Items == nullptr) Fail(ErrorCode::OutOfMemory);
-  registry.Count = highest + 1;
+  registry.Count = count;
   for (const TParamTableRow* row = table; row->TypeId != 0; ++row) {
     TBasicParam*& entry = registry.Items[row->Id];
     if (entry != nullptr) Fail(ErrorCode::IndexOutOfRange);

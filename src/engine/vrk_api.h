@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/arrays.h"
 #include "base/spatial_geometry.h"
+#include "base/statistics.h"
 #include "engine/param.h"
 #include "imaging/valid_image.h"
 #include "platform/export.h"
@@ -52,3 +54,31 @@ SARVELS_EXPORT int32_t vrk_CE_GetLastExecutedFunction();
 SARVELS_EXPORT int32_t vrk_CE_SelectCalculations(int32_t mask);
 SARVELS_EXPORT int32_t vrk_CE_GetCalculationSelection();
 SARVELS_EXPORT int32_t vrk_CE_CheckFormType(bool correct);
+// Line buffers.
+SARVELS_EXPORT TArrayBase* vrk_LB_GetArrayPtr(int32_t id, int32_t cutLine);
+SARVELS_EXPORT bool vrk_LB_LineExists(int32_t id);
+SARVELS_EXPORT int32_t vrk_LB_GetArrayTypeID(int32_t id);
+SARVELS_EXPORT bool vrk_LB_GetIsArray(int32_t id);
+SARVELS_EXPORT int32_t vrk_LB_GetLineCount(int32_t id);
+SARVELS_EXPORT int32_t vrk_LB_GetLineLen(int32_t id, int32_t cutLine);
+SARVELS_EXPORT std::string vrk_LB_GetLineName(int32_t id);
+SARVELS_EXPORT int32_t vrk_LB_GetLineID(std::string name);
+SARVELS_EXPORT void vrk_LB_CreateArray(int32_t typeID, TArrayBase** target);
+
+// Result buffer.
+SARVELS_EXPORT void vrk_RB_SetDispTag(int32_t index, int32_t tag);
+SARVELS_EXPORT void vrk_RB_ResetAllDispTags();
+SARVELS_EXPORT void vrk_RB_SetDispUnitFactor(int32_t index, double factor);
+SARVELS_EXPORT void vrk_RB_SetDispUnit(int32_t index, std::string unit);
+SARVELS_EXPORT void vrk_RB_SetDispDecimals(int32_t index, int32_t decimals);
+SARVELS_EXPORT void vrk_RB_ResetDisp(int32_t index);
+SARVELS_EXPORT void vrk_RB_SetNominal(int32_t index, double value, bool use);
+SARVELS_EXPORT void vrk_RB_SetLowLimit(int32_t index, double value, bool use);
+SARVELS_EXPORT void vrk_RB_SetHighLimit(int32_t index, double value, bool use);
+SARVELS_EXPORT void vrk_RB_SetRateMode(int32_t index, int32_t mode);
+SARVELS_EXPORT void vrk_RB_ResetRateMode(int32_t index);
+SARVELS_EXPORT void vrk_RB_ExecRating(int32_t index);
+SARVELS_EXPORT TStats vrk_RB_GetResult(int32_t index);
+
+// Rating-exclude counts.
+SARVELS_EXPORT int32_t vrk_CE_GetRatingExclude(int32_t bit);

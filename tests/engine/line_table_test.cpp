@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/array_factory.h"
 #include "engine/line_table.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(LineTableTest, RowOrderPlacesTheLastThreeIdsAfterLine62) {
 
 TEST(LineTableTest, ArrayTypesAndKindsAreInRange) {
   for (const TLineTableRow& row : RowsBeforeTerminator()) {
-    EXPECT_GE(row.ArrayTypeId, LineArrayType::First) << row.Name;
-    EXPECT_LE(row.ArrayTypeId, LineArrayType::Last) << row.Name;
+    EXPECT_GE(row.ArrayTypeId, ArrayTypeId::First) << row.Name;
+    EXPECT_LE(row.ArrayTypeId, ArrayTypeId::Last) << row.Name;
     EXPECT_GE(row.Kind, 0) << row.Name;
     EXPECT_LE(row.Kind, 13) << row.Name;
   }
@@ -69,23 +70,22 @@ TEST(LineTableTest, LinesTheStepsAndHostsRelyOn) {
   struct Case {
     int32_t id;
     const char* name;
-    int32_t arrayType;
+    int32_t arrayType;  // array type ID
     bool perCutLine;
   };
-  using namespace LineArrayType;
   const Case cases[] = {
-      {VRK_LID_Lev_YSlopeHist, "Lev_YSlopeHist", TdLBuffer, false},
-      {VRK_LID_Lev_YSlopeHistUsedPeakIDs, "Lev_YSlopeHistUsedPeakIDs", TIntAr, false},
-      {VRK_LID_Cut_OrgPt, "Cut_OrgPt", TdPoint2DAr, false},
-      {VRK_LID_Cut_Lines, "Cut_Lines", TdLBuffer, true},
-      {VRK_LID_Cut_ZeroMove, "Cut_ZeroMove", TIntAr, false},
-      {VRK_LID_Rate_Rate, "Rate_Rate", TInt64Ar, false},
-      {VRK_LID_Rate_UserRateIn, "Rate_UserRateIn", TInt64Ar, false},
-      {VRK_LID_Rate_UserRateOut, "Rate_UserRateOut", TInt64Ar, false},
-      {VRK_LID_RC_Radius, "RC_Radius", TDoubleAr, true},
-      {VRK_LID_FD_Rad, "FD_Rad", TDoubleAr, false},
-      {VRK_LID_FD_StDv, "FD_StDv", TCuStatsAr, false},
-      {VRK_LID_KF_ArSign, "KF_ArSign", TShortAr, false},
+      {VRK_LID_Lev_YSlopeHist, "Lev_YSlopeHist", 2009, false},
+      {VRK_LID_Lev_YSlopeHistUsedPeakIDs, "Lev_YSlopeHistUsedPeakIDs", 2003, false},
+      {VRK_LID_Cut_OrgPt, "Cut_OrgPt", 2007, false},
+      {VRK_LID_Cut_Lines, "Cut_Lines", 2009, true},
+      {VRK_LID_Cut_ZeroMove, "Cut_ZeroMove", 2003, false},
+      {VRK_LID_Rate_Rate, "Rate_Rate", 2004, false},
+      {VRK_LID_Rate_UserRateIn, "Rate_UserRateIn", 2004, false},
+      {VRK_LID_Rate_UserRateOut, "Rate_UserRateOut", 2004, false},
+      {VRK_LID_RC_Radius, "RC_Radius", 2006, true},
+      {VRK_LID_FD_Rad, "FD_Rad", 2006, false},
+      {VRK_LID_FD_StDv, "FD_StDv", 2010, false},
+      {VRK_LID_KF_ArSign, "KF_ArSign", 2002, false},
   };
   for (const Case& c : cases) {
     const TLineTableRow& row = RowOf(c.id);
