@@ -4,7 +4,9 @@
 #include <variant>
 
 #include "engine/param_registry.h"
+#include "engine/invalidation.h"
 #include "engine/param_table.h"
+#include "engine/step_dispatcher.h"
 
 namespace {
 
@@ -60,4 +62,26 @@ void SetParamDefaults(int32_t group) {
   for (int32_t g = 1; g <= kLastGroup; ++g) {
     if (group < 0 || group == g) ApplyGroup(g);
   }
+}
+
+namespace {
+
+struct TGroupInvalidation {
+  int32_t Group;
+  int32_t Step;
+};
+
+constexpr TGroupInvalidation kGroupInvalidation[] = {
+    {-1, StepId::Prefilter}, {ParamGroup::Fixed, StepId::Prefilter}, {ParamGroup::FormType, StepId::AnalyseHist},
+    {ParamGroup::PreLeveling, StepId::Leveling}, {ParamGroup::CenterCut, StepId::CutLineChain},
+};
+
+}  // namespace
+
+void SetToDefaults(int32_t group) {
+  SetParamDefaults(group);
+  for (const TGroupInvalidation& rule : kGroupInvalidation) {
+    if (rule.Group == group) return ClearFrom(rule.Step);
+  }
+  Fail(ErrorCode::InvalidArgument);
 }

@@ -82,3 +82,40 @@ SARVELS_EXPORT TStats vrk_RB_GetResult(int32_t index);
 
 // Rating-exclude counts.
 SARVELS_EXPORT int32_t vrk_CE_GetRatingExclude(int32_t bit);
+
+// Invalidating entries and the step runner.
+SARVELS_EXPORT void vrk_SetToDefaults(int32_t group);
+SARVELS_EXPORT void vrk_IB_SetCoordSystem(TdCS3D cs);
+SARVELS_EXPORT void vrk_IB_ResetCoordSystem();
+SARVELS_EXPORT void vrk_CE_SetSrcImages(const TImBuf* height, const TImBuf* second);
+SARVELS_EXPORT void vrk_CE_ClearAllData(bool keepSourceImages);
+SARVELS_EXPORT void vrk_CE_RunFunction(int32_t step, int32_t mode);
+SARVELS_EXPORT int32_t vrk_CE_SetRatingExclude(int32_t mask, int32_t count);
+SARVELS_EXPORT void vrk_CE_RecalcRatingExclude(int32_t mask);
+
+// Cut-line samples in leveled coordinates.
+SARVELS_EXPORT TdPoint3D vrk_LB_LinePointToLeveled(int32_t lineID, int32_t cutLine, int32_t sample);
+SARVELS_EXPORT TdPoint3D vrk_LB_LineCoordToLeveled(int32_t cutLine, TdPoint2D xz);
+
+// Radius correction table.
+SARVELS_EXPORT void vrk_CE_LoadRadiusCorrTable(std::string path);
+SARVELS_EXPORT void vrk_CE_DropRadiusCorrTable();
+SARVELS_EXPORT std::string vrk_CE_GetRadiusCorrTableFilename();
+SARVELS_EXPORT void vrk_CE_SaveRadiusCorrTable(std::string path);
+SARVELS_EXPORT int32_t vrk_CE_RadiusCorrTableInsertReference(double value);
+SARVELS_EXPORT int32_t vrk_CE_RadiusCorrTableInsertResolution(double value);
+SARVELS_EXPORT void vrk_CE_RadiusCorrTableDeleteReference(int32_t index);
+SARVELS_EXPORT void vrk_CE_RadiusCorrTableDeleteResolution(int32_t index);
+SARVELS_EXPORT void vrk_CE_SetRadiusCorrTableValue(int32_t ref, int32_t res, double value);
+SARVELS_EXPORT int32_t vrk_CE_GetRadiusCorrTableReferenceID(double value);
+SARVELS_EXPORT int32_t vrk_CE_GetRadiusCorrTableResolutionID(double value);
+SARVELS_EXPORT double vrk_CE_GetRadiusCorrTableReferenceValue(int32_t index);
+SARVELS_EXPORT double vrk_CE_GetRadiusCorrTableResolutionValue(int32_t index);
+SARVELS_EXPORT double vrk_CE_GetRadiusCorrTableValue(int32_t ref, int32_t res);
+SARVELS_EXPORT double vrk_CE_GetCorrectedRadius(double radius, double resolution);
+SARVELS_EXPORT bool vrk_CE_CopyToBuffer(uint8_t* buffer, int32_t size);
+SARVELS_EXPORT bool vrk_CE_CopyFromBuffer(const uint8_t* image, int32_t size, bool keep);
+SARVELS_EXPORT void vrk_CE_ResetRadiusTable();
+SARVELS_EXPORT int32_t vrk_CE_GetRadiusCorrTableReferenceCount();
+SARVELS_EXPORT int32_t vrk_CE_GetRadiusCorrTableResolutionCount();
+SARVELS_EXPORT int32_t vrk_CE_GetRadiusTableSize();

@@ -6,7 +6,13 @@
 #include "engine/module.h"
 #include "engine/module_init.h"
 #include "engine/param_defaults.h"
+#include "engine/invalidation.h"
+#include "engine/param_registry.h"
+#include "engine/param_table.h"
+#include "engine/radius_table_ops.h"
 #include "engine/result_buffer.h"
+#include "engine/step_dispatcher.h"
+#include "engine/work_images.h"
 
 void EnsureEngineInitialised() {
   if (!ModuleFlags().Initialised.load()) InitializeModule();
@@ -33,7 +39,18 @@ void RestoreEngineLoadState() {
   flags.Busy = false;
   flags.UserBreak = false;
   flags.KeepMemory = false;
+  ClearFrom(StepId::SourceImages);
+  ClearFrom(StepId::SpareImages);
+  for (int32_t& tag : WorkImages().Tag) tag = 0;
   SetParamDefaults(-1);
+  // Without a default: they hold 0 from their creation until an invalidation.
+  for (int32_t id : {VRK_PID_LevRes_SlopeYHistZeroID, VRK_PID_LevRes_SlopeYHistDBLoID,
+                     VRK_PID_LevRes_SlopeYHistDBHiID}) {
+    GetParamAs<int32_t>(id).Value = 0;
+  }
+  LevTiltAngles() = TdPoint3D();
+  ResetLevEvalArea();
+  InitRadiusCorrection();
   TEngineState& state = EngineState();
   state.LastExecutedStep = 0;
   state.CalculationSelection = 0;
