@@ -4,8 +4,10 @@
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
+#include "engine/step_dispatcher.h"
 #include "engine/vrk_api.h"
 #include "support/engine_state.h"
+#include "support/export_guards.h"
 
 namespace {
 
@@ -63,6 +65,50 @@ TEST_F(VrkModuleTest, CheckFormTypeReportsAnExcludedSelection) {
   GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 7;
   EXPECT_EQ(vrk_CE_CheckFormType(true), 0x001);
   EXPECT_EQ(vrk_CE_GetCalculationSelection(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VrkModuleTest, GuardsOfTheEngineExports) {
+  ExpectGuards({
+      {"IB_Count", [] { vrk_IB_Count(); }, ExportGuard::Initialised},
+      {"IB_GetPtr", [] { vrk_IB_GetPtr(3); }, ExportGuard::Initialised},
+      {"IB_SearchID", [] { vrk_IB_SearchID(nullptr); }, ExportGuard::Initialised},
+      {"IB_GetTag", [] { vrk_IB_GetTag(3); }, ExportGuard::Initialised},
+      {"IB_SetTag", [] { vrk_IB_SetTag(3, 0); }, ExportGuard::Initialised},
+      {"IB_GetCoordSystem", [] { vrk_IB_GetCoordSystem(); }, ExportGuard::Initialised},
+      {"IB_SetCoordSystem", [] { vrk_IB_SetCoordSystem(TdCS3D()); }, ExportGuard::Ready},
+      {"IB_ResetCoordSystem", [] { vrk_IB_ResetCoordSystem(); }, ExportGuard::Ready},
+      {"IB_PointToLeveled", [] { vrk_IB_PointToLeveled(TdPoint3D()); }, ExportGuard::Ready},
+      {"IB_PointToSrc", [] { vrk_IB_PointToSrc(TdPoint3D()); }, ExportGuard::Ready},
+      {"SetToDefaults", [] { vrk_SetToDefaults(4); }, ExportGuard::Ready},
+      {"CE_ClearAllData", [] { vrk_CE_ClearAllData(true); }, ExportGuard::Ready},
+      {"CE_RunFunction", [] { vrk_CE_RunFunction(5, -1); }, ExportGuard::Ready},
+      {"CE_SetRatingExclude", [] { vrk_CE_SetRatingExclude(1, 0); }, ExportGuard::Ready},
+      {"CE_RecalcRatingExclude", [] { vrk_CE_RecalcRatingExclude(0); }, ExportGuard::Ready},
+      {"CE_GetFunctionState", [] { vrk_CE_GetFunctionState(1); }, ExportGuard::Ready},
+      {"CE_SelectCalculations", [] { vrk_CE_SelectCalculations(0); }, ExportGuard::Ready},
+      {"CE_CheckFormType", [] { vrk_CE_CheckFormType(false); }, ExportGuard::Ready},
+      {"CE_GetCalculationSelection", [] { vrk_CE_GetCalculationSelection(); }, ExportGuard::Initialised},
+      {"CE_GetLastExecutedFunction", [] { vrk_CE_GetLastExecutedFunction(); }, ExportGuard::Initialised},
+      {"IsModulBusy", [] { vrk_IsModulBusy(); }, ExportGuard::Initialised},
+      {"IsVersionValid", [] { vrk_IsVersionValid(); }, ExportGuard::Initialised},
+      {"GetBuilt", [] { vrk_GetBuilt(); }, ExportGuard::Initialised},
+  });
+}
+
+TEST_F(VrkModuleTest, RunFunctionClearsBusyOnEveryWayOut) {
+  const TStepFunction saved = StepTable().Functions[1];
+  StepTable().Functions[1] = [](int32_t) { throw 3; };
+  EXPECT_EQ(ErrorCodeOf([] { vrk_CE_RunFunction(1, 0); }), -1);
+  StepTable().Functions[1] = saved;
+  EXPECT_FALSE(vrk_IsModulBusy());
+  EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 1);
+  EXPECT_EQ(ErrorCodeOf([] { vrk_CE_RunFunction(1, 7); }), -100);
+  EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 0);
+  EXPECT_FALSE(vrk_IsModulBusy());
 }
 
 }  // namespace
