@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "api/library_entry.h"
 #include "base/debug_dump.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -49,6 +50,18 @@ TResultBuffer gResultBuffer;
 TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
                                     &gProtoLong,   &gProtoDouble, &gProtoUShort, &gProtoULong,
                                     &gProtoInt64, &gProtoPoint};
+
+#if !defined(_WIN32)
+// The loader notifications of the Linux build: constructed after every object above
+// and destroyed before any of them. On Windows DllMain sends them.
+struct TLoadHolder {
+  TLoadHolder() { ProcessAttach(); }
+  ~TLoadHolder() { ProcessDetach(); }
+  TLoadHolder(const TLoadHolder&) = delete;
+  TLoadHolder& operator=(const TLoadHolder&) = delete;
+};
+TLoadHolder gLoadHolder;
+#endif
 
 }  // namespace
 

@@ -1,0 +1,30 @@
+#include "api/library_entry.h"
+
+#include "engine/module.h"
+#include "engine/module_init.h"
+
+void ProcessAttach() noexcept {
+  TModuleFlags& flags = ModuleFlags();
+  flags.Initialised = false;
+  flags.Busy = false;
+  flags.UserBreak = false;
+  try {
+    InitializeModule();
+  } catch (...) {
+    // The module stays uninitialised; the library must load all the same.
+  }
+}
+
+void ProcessDetach() noexcept { ModuleFlags().Initialised = false; }
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The run time has constructed the process-wide objects before this runs and
+// destroys them after the detach notification.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) ProcessAttach();
+  if (reason == DLL_PROCESS_DETACH) ProcessDetach();
+  return TRUE;
+}
+#endif
