@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/line_registry.h"
+#include "engine/line_table.h"
+#include "engine/module.h"
+#include "engine/param_registry.h"
+#include "engine/param_table.h"
+#include "engine/rating_words.h"
+#include "engine/result_buffer.h"
+#include "engine/work_images.h"
+#include "steps/evaluation/evaluation_frame.h"
+#include "support/engine_state.h"
+
+namespace {
+
+constexpr int32_t kCriterion = 11;
+
+// Cut lines with values of one quantity, each rated for kCriterion.
+class EvaluationFrameTest : public EngineTest {
+ protected:
+  TRatedSum SetLines(const std::vector<double>& lineValues) {
+    const int32_t count = static_cast<int32_t>(lineValues.size());
+    GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = count;
+    for (int32_t id : {VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn, VRK_LID_Rate_UserRateOut}) {
+      TInt64Ar& words = GetLineAs<TInt64Ar>(id, 0);
+      words.SetSize(count);
+      words.FillAll(0);
+    }
+    values_.SetSize(count);
+    TRatedSum sum;
+    for (int32_t i = 0; i < count; ++i) {
+      values_.Set(i, lineValues[i]);
+      SetRatingCriterion(i, kCriterion, true);
+      sum.Sum += lineValues[i];
+      ++sum.Count;
+    }
+    return sum;
+  }
+  std::vector<bool> Rated() const {
+    std::vector<bool> rated;
+    for (int32_t i = 0; i < values_.Count; ++i) rated.push_back(IsLineRated(i, kCriterion, 1));
+    return rated;
+  }
+  TDoubleAr values_;
+};
+
+TEST_F(EvaluationFrameTest, ExclusionTakesTheFarthestLineWhileMoreThanOneStays) {
+  ExcludeOutlyingLines(values_, kCriterion, SetLines({1, 1, 1, 1, 9}), 2);
+  EXPECT_EQ(Rated(), (std::vector<bool>{true, true, true, true, false}));
+
+  ExcludeOutlyingLines(values_, kCriterion, SetLines({2, 1}), 5);
+  EXPECT_EQ(Rated(), (std::vector<bool>{false, true}));  // equal distance: the first goes
+
+  ExcludeOutlyingLines(values_, kCriterion, SetLines({3, 3}), 5);
+  EXPECT_EQ(Rated(), (std::vector<bool>{true, true}));
+
+  ExcludeOutlyingLines(values_, kCriterion, SetLines({5, 0, 7}), 0);
+  EXPECT_EQ(Rated(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(EvaluationFrameTest, StatisticsOfTheRatedLines) {
+  SetLines({2, 4, 4, 4, 5, 5, 7, 9, 1});
+  SetRatingCriterion(8, kCriterion, false);
+  FillRatedStatistics(values_, kCriterion, kCriterion);
+  const TStats& slot = GetResultSlot(kCriterion);
+  EXPECT_EQ(slot.Count, 8);
+  EXPECT_DOUBLE_EQ(slot.Mean, 5);
+  EXPECT_DOUBLE_EQ(slot.StdDev, 2);
+  EXPECT_EQ(slot.Min, 2);
+  EXPECT_EQ(slot.MinIndex, 0);
+  EXPECT_EQ(slot.Max, 9);
+  EXPECT_EQ(slot.MaxIndex, 7);
+  EXPECT_EQ(slot.MeanIndex, 4);  // the first line with value 5
+}
+
+TEST_F(EvaluationFrameTest, EqualMinimaGiveTheLowerIndexAndNoneGivesEmpty) {
+  SetLines({3, 1, 1, 4});
+  FillRatedStatistics(values_, kCriterion, kCriterion);
+  EXPECT_EQ(GetResultSlot(kCriterion).MinIndex, 1);
+  SetLines({3, 1});
+  for (int32_t i = 0; i < 2; ++i) SetRatingCriterion(i, kCriterion, false);
+  FillRatedStatistics(values_, kCriterion, kCriterion);
+  EXPECT_EQ(GetResultSlot(kCriterion).Count, 0);
+  EXPECT_EQ(GetResultSlot(kCriterion).MeanIndex, -2);
+  EXPECT_EQ(ErrorCodeOf([&] { FillRatedStatistics(values_, kCriterion, 97); }), -101);
+}
+
+TEST_F(EvaluationFrameTest, UserRatingCountsOnlyWhenSwitchedOn) {
+  SetLines({1, 2, 3});
+  SetRatingCriterion(0, kCriterion, false);
+  GetLineAs<TInt64Ar>(VRK_LID_Rate_UserRateIn, 0).Set(0, int64_t{1} << (kCriterion - 1));
+  GetLineAs<TInt64Ar>(VRK_LID_Rate_UserRateOut, 0).Set(2, int64_t{1} << (kCriterion - 1));
+  FillRatedStatistics(values_, kCriterion, kCriterion);
+  EXPECT_EQ(GetResultSlot(kCriterion).Count, 2);  // own bits: lines 1 and 2
+  GetParamAs<bool>(VRK_PID_Fix_HasUserRating).Value = true;
+  FillRatedStatistics(values_, kCriterion, kCriterion);
+  EXPECT_EQ(GetResultSlot(kCriterion).Count, 2);  // lines 0 and 1
+  EXPECT_DOUBLE_EQ(GetResultSlot(kCriterion).Mean, 1.5);
+}
+
+TEST_F(EvaluationFrameTest, ProtocolOrderAndFunctionStates) {
+  std::vector<int32_t> states;
+  const auto measure = [&] { states.push_back(GetFunctionState(FunctionGroup::KFactor)); };
+  const auto statistics = [&] { states.push_back(GetFunctionState(FunctionGroup::KFactor)); };
+  const std::initializer_list<TPrerequisite> prerequisites = {{FineCenterValid, 15, -27},
+                                                              {CutLinesLongEnough, 16, -27}};
+  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, 0, prerequisites, measure, statistics); }),
+            -27);
+  EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 15);
+  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
+  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, 3, prerequisites, measure, statistics); }),
+            -27);
+  EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 16);
+  GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = 3;
+  RunEvaluation(EvaluationFrame::KFactor, 1, prerequisites, measure, statistics);
+  EXPECT_TRUE(states.empty());
+  RunEvaluation(EvaluationFrame::KFactor, 0, prerequisites, measure, statistics);
+  EXPECT_EQ(states, (std::vector<int32_t>{71, 72}));
+  EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 0);
+  EXPECT_TRUE(ParamValue<bool>(VRK_PID_KFRes_ResValid));
+}
+
+TEST_F(EvaluationFrameTest, ApplicabilityFailsInEveryMode) {
+  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
+  for (int32_t mode : {0, 1, 2, 3}) {
+    EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, mode, {}, [] {}, [] {}); }), -41);
+  }
+  EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), -1);
+  EXPECT_NO_THROW(RunEvaluation(EvaluationFrame::Chamfer, 2, {{FineCenterValid, 15, -27}}, [] {}, [] {}));
+}
+
+TEST_F(EvaluationFrameTest, UserBreakStopsAtTheRunningCode) {
+  ModuleFlags().UserBreak = true;
+  EXPECT_EQ(ErrorCodeOf([] { RunEvaluation(EvaluationFrame::Radius, 0, {}, [] {}, [] {}); }), -3);
+  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
+  EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
+}
+
+}  // namespace
