@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/library_entry.h"
+#include "api/snapshot_store.h"
 #include "base/debug_dump.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -37,6 +38,7 @@ TParam<ULong32> gProtoULong(ParamType::ULong);
 TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
+CSarvelsBuffer3D gSnapshotStore;  // empty and switched off
 std::string gRadiusCorrTableFilename;
 TResultRadiusCorrection gRadiusCorrTable;
 TdPoint3D gLevTiltAngles;
@@ -68,6 +70,7 @@ TLoadHolder gLoadHolder;
 TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
+CSarvelsBuffer3D& SnapshotStore() { return gSnapshotStore; }
 bool& DebugDumpEnabled() { return gDebugDumpEnabled; }
 std::string& RadiusCorrTableFilename() { return gRadiusCorrTableFilename; }
 TResultRadiusCorrection& RadiusCorrTable() { return gRadiusCorrTable; }
