@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "base/rounding.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
+#include "imaging/raw_block.h"
 
 namespace {
 
@@ -40,13 +42,33 @@ void Interpolate(const Line& line, int32_t a, int32_t b) {
   }
 }
 
-void FillLine(const Line& line, int32_t maxGap) {
-  int32_t before = -1;  // the last valid pixel seen, none yet
-  for (int32_t i = 0; i < line.n; ++i) {
-    if (line.Valid(i) == 0) continue;
-    const int32_t gap = i - before - 1;
-    if (before >= 0 && gap >= 1 && gap <= maxGap) Interpolate(line, before, i);
-    before = i;
+// Pixel i of a line is valid: fills the gap that it closes, and it becomes the last
+// valid pixel seen (before: -1 while there was none).
+void CloseGap(const Line& line, int32_t i, int32_t maxGap, int32_t& before) {
+  const int32_t gap = i - before - 1;
+  if (before >= 0 && gap >= 1 && gap <= maxGap) Interpolate(line, before, i);
+  before = i;
+}
+
+void FillRow(const Line& row, int32_t maxGap) {
+  int32_t before = -1;
+  for (int32_t i = 0; i < row.n; ++i) {
+    if (row.Valid(i) != 0) CloseGap(row, i, maxGap, before);
+  }
+}
+
+// All columns at once, row after row, so that memory is read in order. A fill
+// changes only its own column, above the current row, so every column gets the
+// fills it would get walked on its own.
+void FillColumns(const Line& firstColumn, int32_t columns, int32_t maxGap, int32_t* before) {
+  std::fill_n(before, columns, -1);
+  for (int32_t i = 0; i < firstColumn.n; ++i) {
+    const uint8_t* valid = &firstColumn.Valid(i);
+    for (int32_t x = 0; x < columns; ++x) {
+      if (valid[x] == 0) continue;
+      const Line column{firstColumn.digits + x, firstColumn.valid + x, firstColumn.n, firstColumn.stride};
+      CloseGap(column, i, maxGap, before[x]);
+    }
   }
 }
 
@@ -63,16 +85,13 @@ void ImBufFillGaps(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, int max
     const auto width = static_cast<int32_t>(r->Width()), height = static_cast<int32_t>(r->Height());
     auto at = [&](int32_t x, int32_t y) { return static_cast<ptrdiff_t>(y) * stride + x; };
     auto row = [&](int32_t y) { return Line{target->Data + at(r->Left, y), valid->Data + at(r->Left, y), width, 1}; };
-    auto column = [&](int32_t x) {
-      return Line{target->Data + at(x, r->Top), valid->Data + at(x, r->Top), height, stride};
-    };
+    const Line firstColumn{target->Data + at(r->Left, r->Top), valid->Data + at(r->Left, r->Top), height, stride};
+    std::unique_ptr<int32_t[]> lastValidRow(NewBlock<int32_t>(width));
     for (int round = 0; round < kRounds; ++round) {
       if (maxGapX >= 1) {
-        for (int32_t y = r->Top; y < r->Bottom; ++y) FillLine(row(y), maxGapX);
+        for (int32_t y = r->Top; y < r->Bottom; ++y) FillRow(row(y), maxGapX);
       }
-      if (maxGapY >= 1) {
-        for (int32_t x = r->Left; x < r->Right; ++x) FillLine(column(x), maxGapY);
-      }
+      if (maxGapY >= 1) FillColumns(firstColumn, width, maxGapY, lastValidRow.get());
     }
     MarkDigitsWritten(*target);
   });

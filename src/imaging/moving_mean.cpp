@@ -41,7 +41,8 @@ __m128i Means(const TruncatingDivider& divider, __m128i low, __m128i high) {
   return _mm_packs_epi32(divider.Divide(low), divider.Divide(high));
 }
 
-void Transpose8x8(__m128i r[8]) {
+// Inlined so that the block stays in registers.
+[[gnu::always_inline]] inline void Transpose8x8(__m128i r[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
   const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
   const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -65,8 +66,10 @@ void GatherColumns(const int16_t* const* rows, int32_t width, int16_t* columns) 
   int32_t j = 0;
   for (; j + kLanes <= width; j += kLanes) {
     __m128i block[kLanes];
+#pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) block[k] = Load(rows[k] + j);
     Transpose8x8(block);
+#pragma GCC unroll 8
     for (int m = 0; m < kLanes; ++m) Store(columns + (j + m) * kLanes, block[m]);
   }
   for (; j < width; ++j) {
@@ -79,9 +82,15 @@ void ScatterColumns(const int16_t* columns, int32_t width, int16_t* const* rows,
   int32_t j = 0;
   for (; j + kLanes <= width; j += kLanes) {
     __m128i block[kLanes];
+#pragma GCC unroll 8
     for (int m = 0; m < kLanes; ++m) block[m] = Load(columns + (j + m) * kLanes);
     Transpose8x8(block);
-    for (int k = 0; k < rowCount; ++k) Store(rows[k] + j, block[k]);
+    if (rowCount == kLanes) {
+#pragma GCC unroll 8
+      for (int k = 0; k < kLanes; ++k) Store(rows[k] + j, block[k]);
+    } else {
+      for (int k = 0; k < rowCount; ++k) Store(rows[k] + j, block[k]);
+    }
   }
   for (; j < width; ++j) {
     for (int k = 0; k < rowCount; ++k) rows[k][j] = columns[j * kLanes + k];
@@ -118,24 +127,31 @@ void RowMeanPass::Run(DigitRows in, DigitRows out, int32_t rows) {
 // of it is written.
 void RowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t rows) {
   GatherColumns(in, width_, columns_.get());
+  // Locals, so that the stores below cannot be taken to change them.
+  const TruncatingDivider divider = divider_;
+  const int32_t half = half_, last = width_ - 1;
   const int16_t* columns = columns_.get();
   int16_t* means = means_.get();
-  const int32_t last = width_ - 1;
-  auto column = [&](int32_t j) { return Load(columns + std::clamp(j, 0, last) * kLanes); };
+  auto column = [columns](int32_t j) { return Load(columns + j * kLanes); };
 
   __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
-  for (int32_t t = -half_; t <= half_; ++t) {
-    const __m128i v = column(t);
+  for (int32_t t = -half; t <= half; ++t) {
+    const __m128i v = column(std::clamp(t, 0, last));
     low = _mm_add_epi32(low, WidenLow(v));
     high = _mm_add_epi32(high, WidenHigh(v));
   }
-  for (int32_t j = 0; j < last; ++j) {
-    Store(means + j * kLanes, Means(divider_, low, high));
-    const Difference d = Subtract(column(j + half_ + 1), column(j - half_));
+  // Writes mean j, then moves the window on by one column.
+  auto step = [&](int32_t j, int32_t entering, int32_t leaving) {
+    Store(means + j * kLanes, Means(divider, low, high));
+    const Difference d = Subtract(column(entering), column(leaving));
     low = _mm_add_epi32(low, d.low);
     high = _mm_add_epi32(high, d.high);
-  }
-  Store(means + last * kLanes, Means(divider_, low, high));
+  };
+  int32_t j = 0;
+  for (; j < last && j < half; ++j) step(j, std::min(j + half + 1, last), 0);
+  for (; j + half + 1 <= last; ++j) step(j, j + half + 1, j - half);
+  for (; j < last; ++j) step(j, last, std::max(j - half, 0));
+  Store(means + last * kLanes, Means(divider, low, high));
   ScatterColumns(means, width_, out, rows);
 }
 
@@ -186,17 +202,19 @@ void ColumnMeanPass::Run(DigitRows in, DigitRows out, int32_t count) {
 // enter and leave are given.
 void ColumnMeanPass::EmitMeans(int16_t* output, const int16_t* enter, const int16_t* leave) {
   int32_t* sums = sums_.get();
+  const TruncatingDivider divider = divider_;
+  const int32_t width = width_;
   int32_t x = 0;
-  for (; x + kLanes <= width_; x += kLanes) {
+  for (; x + kLanes <= width; x += kLanes) {
     const __m128i low = Load(sums + x), high = Load(sums + x + 4);
-    Store(output + x, Means(divider_, low, high));
+    Store(output + x, Means(divider, low, high));
     if (!enter) continue;
     const Difference d = Subtract(Load(enter + x), Load(leave + x));
     Store(sums + x, _mm_add_epi32(low, d.low));
     Store(sums + x + 4, _mm_add_epi32(high, d.high));
   }
-  for (; x < width_; ++x) {
-    output[x] = static_cast<int16_t>(divider_.Divide(sums[x]));
+  for (; x < width; ++x) {
+    output[x] = static_cast<int16_t>(divider.Divide(sums[x]));
     if (enter) sums[x] += enter[x] - leave[x];
   }
 }

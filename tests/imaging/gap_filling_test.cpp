@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_fixtures.h"
@@ -104,6 +107,56 @@ TEST(FillGapsTest, ColumnsFillWithoutRowsAndRoundsBuildOnEachOther) {
   EXPECT_EQ(t.Validity(), "1100" "1111" "1100");
   EXPECT_FALSE(t.img.MinMaxValid);
   EXPECT_EQ(t.img.calls.back(), ImageChange::Digits);
+}
+
+// Three rounds of rows then columns, each line walked on its own, as plainly as
+// it can be written.
+void ReferenceFill(Digits& z, Bytes& valid, int sizeX, const TRoi& r, int maxGapX, int maxGapY) {
+  auto fillLine = [&](int first, int n, int stride, int maxGap) {
+    int before = -1;
+    for (int i = 0; i < n; ++i) {
+      if (!valid[first + i * stride]) continue;
+      if (before >= 0 && i - before - 1 >= 1 && i - before - 1 <= maxGap) {
+        const int a = first + before * stride, b = first + i * stride;
+        const double step = (static_cast<double>(z[b]) - z[a]) / (i - before);
+        double v = z[a];
+        for (int k = before + 1; k < i; ++k) {
+          v += step;
+          z[first + k * stride] = static_cast<int16_t>(std::floor(v));
+          valid[first + k * stride] = 1;
+        }
+      }
+      before = i;
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (maxGapX >= 1) {
+      for (int y = r.Top; y < r.Bottom; ++y) fillLine(y * sizeX + r.Left, r.Right - r.Left, 1, maxGapX);
+    }
+    if (maxGapY >= 1) {
+      for (int x = r.Left; x < r.Right; ++x) fillLine(r.Top * sizeX + x, r.Bottom - r.Top, sizeX, maxGapY);
+    }
+  }
+}
+
+TEST(FillGapsTest, AgreesWithLinesFilledOneByOne) {
+  constexpr int kSizeX = 40, kSizeY = 30;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> digit(-30000, 30000);
+  std::bernoulli_distribution invalid(0.45);
+  for (const auto& [maxGapX, maxGapY] : {std::pair{3, 2}, std::pair{0, 4}, std::pair{5, 0}, std::pair{1, 1}}) {
+    Digits z(kSizeX * kSizeY);
+    for (int16_t& d : z) d = invalid(random) ? X : static_cast<int16_t>(digit(random));
+    Scene s(kSizeX, kSizeY, z);
+    Bytes valid = BytesOf(s.mask);
+    const Bytes before = valid;
+    TRoi r{2, 3, 37, 28};
+    ImBufFillGaps(&s.img, nullptr, &r, &s.mask, maxGapX, maxGapY);
+    ReferenceFill(z, valid, kSizeX, r, maxGapX, maxGapY);
+    EXPECT_EQ(DigitsOf(s.img), z) << maxGapX << ", " << maxGapY;
+    EXPECT_EQ(BytesOf(s.mask), valid) << maxGapX << ", " << maxGapY;
+    EXPECT_NE(valid, before);  // there were gaps to fill
+  }
 }
 
 TEST(FillGapsTest, DestinationIsFilledAndTheSourceStays) {
