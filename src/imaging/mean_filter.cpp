@@ -34,7 +34,7 @@ void ImBufMeanFilter(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, int w
   RunImageFunction([&] {
     CheckImageAndRoi(src, r);
     TImBuf* target = SelectTarget(src, dst, DestinationCopy::Whole);
-    InputMask(mask, *src);
+    InputMask(mask, *src);  // checked for its size only
     if (width > kMaxWidth) Fail(ErrorCode::ImageOperation);
     const bool alongX = (dirBits & MeanFilterDirection::AlongX) != 0;
     const bool alongY = (dirBits & MeanFilterDirection::AlongY) != 0;

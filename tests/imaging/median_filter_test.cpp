@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "image_fixtures.h"
+#include "imaging/gap_filling.h"
+#include "imaging/mean_filter.h"
 #include "imaging/valid_image.h"
 
 namespace {
@@ -67,6 +70,23 @@ TEST(MedianFilterTest, FailuresLeaveTheImageAndCarryModule9) {
     EXPECT_EQ(err.Module, 9);
   }
   EXPECT_EQ(DigitsOf(img), before);
+}
+
+// The region is written back (the one used), so a null one is refused like a null
+// image, by all three filters.
+TEST(ImageFiltersTest, NullRegionFailsWith103) {
+  TImBufValid img;
+  img.Alloc(8, 8, 1);
+  std::fill_n(img.Data, img.Count, int16_t{3});
+  TValidField mask;
+  mask.AllocLike(&img, 1);
+  const TErr median = ErrorOf([&] { ImBufMedianFilter(&img, nullptr); });
+  const TErr mean = ErrorOf([&] { ImBufMeanFilter(&img, nullptr, nullptr, nullptr, 3, MeanFilterDirection::AlongX); });
+  const TErr gaps = ErrorOf([&] { ImBufFillGaps(&img, nullptr, nullptr, &mask, 2, 2); });
+  for (const TErr& err : {median, mean, gaps}) {
+    EXPECT_EQ(err.Code, -103);
+    EXPECT_EQ(err.Module, 9);
+  }
 }
 
 }  // namespace
