@@ -61,4 +61,12 @@ bool Holds(const T* elements, int64_t first, int64_t count) {
   return first >= 0 && count >= 0 && first + count <= Length(elements);
 }
 
+// The block, after the check that it holds count elements (-1 otherwise): the
+// counts in an owner's public fields may have been written by a host.
+template <class T>
+T* Checked(T* elements, int64_t count) {
+  if (!Holds(elements, 0, count)) Fail(ErrorCode::Internal);
+  return elements;
+}
+
 }  // namespace element_block

@@ -33,13 +33,20 @@ TdLine2D::TdLine2D(const TdPoint2D& p1, const TdPoint2D& p2) : TdPoint2D(p1) {
   Valid = true;
 }
 
+TdLine2D::TdLine2D(double px, double py, double slope) : TdPoint2D(px, py) {
+  Len = Set(1, slope);
+  Valid = true;
+}
+
+bool TdLine2D::IsVertical() const { return std::fabs(DirX) <= kParallelEps; }
+
 TdPoint2D TdLine2D::PointAtX(double px) const {
-  if (std::fabs(DirX) <= kParallelEps) Fail(ErrorCode::UnusableValue);
+  if (IsVertical()) Fail(ErrorCode::UnusableValue);
   return TdPoint2D(px, y + (px - x) * DirY / DirX);
 }
 
 void TdLine2D::SetEndX(double px) {
-  if (std::fabs(DirX) <= kParallelEps) Fail(ErrorCode::UnusableValue);
+  if (IsVertical()) Fail(ErrorCode::UnusableValue);
   const double t = (px - x) / DirX;
   if (t < 0) {
     DirX = -DirX;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TdLBuffer;
+
 class TdPoint2D {
  public:
   TdPoint2D() = default;
@@ -64,6 +66,26 @@ class TdLine2D : public TdPoint2D, public TdVect2D {
  public:
   TdLine2D() = default;
   TdLine2D(const TdPoint2D& p1, const TdPoint2D& p2);
+  // From (x, y) along (1, slope): the segment to (x + 1, y + slope).
+  TdLine2D(double px, double py, double slope);
+
+  // Least-squares lines (regression_lines.cpp), returned as the segment between the
+  // fitted line's points at the smallest and the largest x used.
+  //
+  // Over the samples start ... start + count - 1 of a profile line (start -1: 0,
+  // count -1: to the end), at x = OffsetX + i * ScaleX with the raw sample values;
+  // a sample counts unless its validity byte is 0. Null line -100; a line of fewer
+  // than 2 samples or fewer than 2 that count -27; a range outside the line -123 or
+  // -104; abscissae that give no line (a zero ScaleX) -104. Failure frame module 20.
+  TdLine2D(TdLBuffer* line, int start, int count);
+  // Over n points, from the first x to the last or, with reverse, the other way.
+  // Null arrays -103, n < 3 -104; points that give no line (all x equal) leave the
+  // default line.
+  TdLine2D(const double* px, const double* py, int n, bool reverse);
+  // Over the points whose valid byte is not 0. Null arrays -103, n < 3 -104; fewer
+  // than 2 such points, or points that give no line, leave the default line.
+  TdLine2D(const double* px, const double* py, const char* valid, int n);
+
   TdLine2D(const TdLine2D&) = default;
   TdLine2D& operator=(const TdLine2D&) = default;
   ~TdLine2D() override = default;
@@ -71,6 +93,8 @@ class TdLine2D : public TdPoint2D, public TdVect2D {
   TdPoint2D GetStartPoint() const { return TdPoint2D(x, y); }
   TdPoint2D GetEndPoint() const { return TdPoint2D(x + DirX * Len, y + DirY * Len); }
 
+  // True when the direction is too steep for PointAtX and SetEndX (they fail -104).
+  bool IsVertical() const;
   TdPoint2D PointAtX(double px) const;
   void SetEndX(double px);
   TdPoint2D Intersect(const TdLine2D& other) const;

@@ -8,6 +8,8 @@
 #include "base/error_codes.h"
 #include "base/rounding.h"
 
+using element_block::Checked;
+
 namespace {
 
 // Scales at or below this magnitude would make the axis collapse.
@@ -31,13 +33,6 @@ void AllocSamples(int n, bool withValidity, void** samples, uint8_t** validity) 
     }
   }
   *samples = newSamples;
-}
-
-// A block that must hold count elements (-1 otherwise).
-template <class Element>
-Element* CheckedBlock(Element* block, int32_t count) {
-  if (!element_block::Holds(block, 0, count)) Fail(ErrorCode::Internal);
-  return block;
 }
 
 }  // namespace
@@ -117,7 +112,7 @@ void TdLBuffer::CopyData(const TArrayBase& src) {
   OffsetZ = line->OffsetZ;
   ScaleX = line->ScaleX;
   ScaleZ = line->ScaleZ;
-  if (ValidEnabled) std::copy_n(CheckedBlock(line->Valid, Count), Count, CheckedBlock(Valid, Count));
+  if (ValidEnabled) std::copy_n(Checked(line->Valid, Count), Count, Checked(Valid, Count));
 }
 
 const char* TdLBuffer::ClassName() const { return "TdLBuffer"; }
@@ -155,7 +150,7 @@ void TdLBuffer::CheckValid() const {
 
 void TdLBuffer::CreateValid(uint8_t v) {
   AllocValid();
-  if (ValidEnabled) std::fill_n(CheckedBlock(Valid, Count), Count, v);
+  if (ValidEnabled) std::fill_n(Checked(Valid, Count), Count, v);
 }
 
 // New validity bytes are 0 (invalid) until the caller sets them.
@@ -175,7 +170,7 @@ void TdLBuffer::DeleteValid() {
 void TdLBuffer::SetValidRange(int index, int n, uint8_t v) {
   CheckValid();
   CheckRange(index, n);
-  std::fill_n(CheckedBlock(Valid, Count) + index, n, v);
+  std::fill_n(Checked(Valid, Count) + index, n, v);
 }
 
 void TdLBuffer::SetValidAll(uint8_t v) { SetValidRange(0, Count, v); }
@@ -188,7 +183,7 @@ void TdLBuffer::GetValidAr(TBoolAr* dst) const {
     dst->FillAll(true);
     return;
   }
-  const uint8_t* bytes = CheckedBlock(Valid, Count);
+  const uint8_t* bytes = Checked(Valid, Count);
   std::transform(bytes, bytes + Count, dst->GetData(), [](uint8_t b) { return b != 0; });
 }
 
@@ -196,9 +191,9 @@ void TdLBuffer::SetValidAr(const TBoolAr* src) {
   if (src == nullptr) Fail(ErrorCode::InvalidArgument);
   CheckMinCount(-1, false);
   src->CheckMinCount(Count, false);
-  const bool* flags = CheckedBlock(src->GetData(), Count);
+  const bool* flags = Checked(src->GetData(), Count);
   AllocValid();
-  std::transform(flags, flags + Count, CheckedBlock(Valid, Count), [](bool f) { return static_cast<uint8_t>(f); });
+  std::transform(flags, flags + Count, Checked(Valid, Count), [](bool f) { return static_cast<uint8_t>(f); });
 }
 
 void TdLBuffer::SetScaleX(double v) { ScaleX = CheckedScale(v); }
@@ -211,7 +206,7 @@ void TdLBuffer::SetOffsetZ(double v) { OffsetZ = v; }
 
 void TdLBuffer::ApplyScaleZ(bool withOffset) {
   if (Data == nullptr) Fail(ErrorCode::NoData);
-  double* samples = CheckedBlock(GetData(), Count);
+  double* samples = Checked(GetData(), Count);
   if (withOffset) {
     for (int32_t i = 0; i < Count; ++i) samples[i] = samples[i] * ScaleZ + OffsetZ;
     OffsetZ = 0;
@@ -226,9 +221,9 @@ void TdLBuffer::GetMinMaxRange(double* min, double* max, int index, int n, bool 
   CheckRange(index, n);
   *min = *max = 0;
   if (Data == nullptr) Fail(ErrorCode::NoData);
-  const double* samples = CheckedBlock(GetData(), Count);
+  const double* samples = Checked(GetData(), Count);
   const bool byValidity = !ignoreValid && ValidEnabled && Valid != nullptr;
-  const uint8_t* valid = byValidity ? CheckedBlock(Valid, Count) : nullptr;
+  const uint8_t* valid = byValidity ? Checked(Valid, Count) : nullptr;
   bool first = true;
   for (int i = index; i < index + n; ++i) {
     if (byValidity && valid[i] == 0) continue;

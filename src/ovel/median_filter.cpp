@@ -5,6 +5,10 @@
 
 #include "ovel/ovel.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMaxWindow = 255;
@@ -13,19 +17,48 @@ int16_t Min(int16_t a, int16_t b) { return b < a ? b : a; }
 int16_t Max(int16_t a, int16_t b) { return a < b ? b : a; }
 int16_t Median3(int16_t a, int16_t b, int16_t c) { return Max(Min(a, b), Min(Max(a, b), c)); }
 
+#if defined(__SSE2__)
+__m128i Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i Median3(__m128i a, __m128i b, __m128i c) {
+  return _mm_max_epi16(_mm_min_epi16(a, b), _mm_min_epi16(_mm_max_epi16(a, b), c));
+}
+#endif
+
 // 3 x 3 medians of one row, columns left + 1 .. right - 2. Each column's three
 // digits are sorted once into (low, middle, high); the median of a window is then
 // the median of the largest low, the middle middle and the smallest high of its
-// three columns. Both loops are branch-free, so the compiler can vectorise them.
+// three columns. Both loops are branch-free: with SSE2 eight columns go at once,
+// and the columns that remain take the same steps one by one.
 void MedianRow3x3(const int16_t* above, const int16_t* row, const int16_t* below, int16_t* out, int left,
                   int right, std::vector<int16_t>& low, std::vector<int16_t>& middle, std::vector<int16_t>& high) {
-  for (int x = left; x < right; ++x) {
+  int x = left;
+#if defined(__SSE2__)
+  for (; x + 8 <= right; x += 8) {
+    const __m128i up = Load(above + x), centre = Load(row + x), down = Load(below + x);
+    const __m128i a = _mm_min_epi16(up, centre), b = _mm_max_epi16(up, centre);
+    Store(&low[x], _mm_min_epi16(a, down));
+    Store(&high[x], _mm_max_epi16(b, down));
+    Store(&middle[x], _mm_max_epi16(a, _mm_min_epi16(b, down)));
+  }
+#endif
+  for (; x < right; ++x) {
     const int16_t a = Min(above[x], row[x]), b = Max(above[x], row[x]);
     low[x] = Min(a, below[x]);
     high[x] = Max(b, below[x]);
     middle[x] = Max(a, Min(b, below[x]));
   }
-  for (int x = left + 1; x < right - 1; ++x) {
+  x = left + 1;
+#if defined(__SSE2__)
+  for (; x + 8 <= right - 1; x += 8) {
+    const __m128i largestLow = _mm_max_epi16(_mm_max_epi16(Load(&low[x - 1]), Load(&low[x])), Load(&low[x + 1]));
+    const __m128i smallestHigh =
+        _mm_min_epi16(_mm_min_epi16(Load(&high[x - 1]), Load(&high[x])), Load(&high[x + 1]));
+    const __m128i middleMiddle = Median3(Load(&middle[x - 1]), Load(&middle[x]), Load(&middle[x + 1]));
+    Store(out + x, Median3(largestLow, middleMiddle, smallestHigh));
+  }
+#endif
+  for (; x < right - 1; ++x) {
     const int16_t largestLow = Max(Max(low[x - 1], low[x]), low[x + 1]);
     const int16_t smallestHigh = Min(Min(high[x - 1], high[x]), high[x + 1]);
     out[x] = Median3(largestLow, Median3(middle[x - 1], middle[x], middle[x + 1]), smallestHigh);
