@@ -19,7 +19,7 @@
 // Pow(1, y) give 1 even then), Sin/Cos/Tan of ±inf, Log of x < 0, Asin/Acos beyond
 // [-1, 1] and Pow of a negative base with a non-integer exponent give NaN; overflow
 // gives ±inf, underflow ±0 or a subnormal; signed zeros are kept (Sin(-0) = -0,
-// Atan2(±0, -0) = ±pi, Log(±0) = -inf). errno is never set and no exception raised.
+// Atan2(±0, -0) = ±pi, Log(±0) = -inf). errno is never set.
 //
 // For a hypotenuse call Hypot: it neither overflows nor underflows in between and is
 // within 1 ulp, where sqrt(x * x + y * y) is not.
