@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "base/portable_math.h"
 #include "base/rounding.h"
 
 namespace {
@@ -26,7 +27,7 @@ TdVect2D TdVect2D::Normal() const {
   return normal;
 }
 
-double TdVect2D::Angle() const { return std::atan2(DirY, DirX); }
+double TdVect2D::Angle() const { return pmath::Atan2(DirY, DirX); }
 
 TdLine2D::TdLine2D(const TdPoint2D& p1, const TdPoint2D& p2) : TdPoint2D(p1) {
   Len = Set(p2.x - p1.x, p2.y - p1.y);

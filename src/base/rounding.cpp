@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/numeric_helpers.h"
+#include "base/portable_math.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ double RoundHalfAway(double value) { return value >= 0 ? std::floor(value + 0.5)
 // The exponent e with 10^e <= |value| < 10^(e+1). log10 alone may land one off at
 // exact powers of ten, depending on the run-time library; the check makes it exact.
 int32_t DecimalExponent(double magnitude) {
-  auto exponent = static_cast<int32_t>(std::floor(std::log10(magnitude)));
+  auto exponent = static_cast<int32_t>(std::floor(pmath::Log10(magnitude)));
   if (IntPower(10, exponent) > magnitude) --exponent;
   else if (IntPower(10, exponent + 1) <= magnitude) ++exponent;
   return exponent;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/portable_math.h"
+
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -85,9 +87,9 @@ void TdCS3D::SetAngles(const TdPoint3D& angles) {
   Angles = angles;
   ByAngles = true;
   const double a = angles.x * kDegToRad, b = angles.y * kDegToRad, c = angles.z * kDegToRad;
-  const double sa = std::sin(a), ca = std::cos(a);
-  const double sb = std::sin(b), cb = std::cos(b);
-  const double sc = std::sin(c), cc = std::cos(c);
+  const double sa = pmath::Sin(a), ca = pmath::Cos(a);
+  const double sb = pmath::Sin(b), cb = pmath::Cos(b);
+  const double sc = pmath::Sin(c), cc = pmath::Cos(c);
   const double rows[3][3] = {{cb * cc, sc, -sb}, {-sc, ca * cc, sa}, {sb, -sa, ca * cb}};
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) Rot.m[row][col] = rows[row][col];
