@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/portable_math.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -33,8 +35,8 @@ double EdgeProfileHeight(const TEdgeShape& shape, double y) {
   // Flank lines z = -|y| tan(a) on each side; a circle of the radius tangent to both
   // has its centre on the bisector. Both flanks pass through y = 0, z = 0 before
   // the ridge is rounded or chamfered.
-  const double tanLo = std::tan(Radians(shape.FlankAngleLo));
-  const double tanHi = std::tan(Radians(shape.FlankAngleHi));
+  const double tanLo = pmath::Tan(Radians(shape.FlankAngleLo));
+  const double tanHi = pmath::Tan(Radians(shape.FlankAngleHi));
   if (shape.Chamfer > 0) {
     const double half = shape.Chamfer / 2;
     if (std::fabs(y) <= half) return 0;
@@ -44,15 +46,15 @@ double EdgeProfileHeight(const TEdgeShape& shape, double y) {
   if (shape.Radius <= 0) return sharp;
   // Angles of the two flank normals; the circle centre lies where the offsets of
   // both flanks by the radius meet.
-  const double a = std::atan(tanLo), b = std::atan(tanHi);
+  const double a = pmath::Atan(tanLo), b = pmath::Atan(tanHi);
   // Line lo: z = y tanLo, normal (−sin a, cos a); line hi: z = −y tanHi, normal (sin b, cos b).
   // Centre (yc, zc) with distance R below both lines.
-  const double cLo = -shape.Radius / std::cos(a);  // zc = yc tanLo + cLo
-  const double cHi = -shape.Radius / std::cos(b);  // zc = -yc tanHi + cHi
+  const double cLo = -shape.Radius / pmath::Cos(a);  // zc = yc tanLo + cLo
+  const double cHi = -shape.Radius / pmath::Cos(b);  // zc = -yc tanHi + cHi
   const double yc = (cHi - cLo) / (tanLo + tanHi);
   const double zc = yc * tanLo + cLo;
-  const double yLo = yc - shape.Radius * std::sin(a);  // tangent points
-  const double yHi = yc + shape.Radius * std::sin(b);
+  const double yLo = yc - shape.Radius * pmath::Sin(a);  // tangent points
+  const double yHi = yc + shape.Radius * pmath::Sin(b);
   if (y <= yLo || y >= yHi) return sharp;
   const double dy = y - yc;
   return zc + std::sqrt(shape.Radius * shape.Radius - dy * dy);
@@ -66,8 +68,8 @@ TEdgeImage MakeEdgeImage(const TEdgeShape& shape) {
   image.Digits.resize(count);
   image.Valid.assign(count, 1);
   const double ridgeRow = shape.RidgeY >= 0 ? shape.RidgeY : (shape.SizeY - 1) / 2.0;
-  const double slopeAlongY = std::tan(Radians(shape.TiltX));
-  const double slopeAlongX = std::tan(Radians(shape.TiltY));
+  const double slopeAlongY = pmath::Tan(Radians(shape.TiltX));
+  const double slopeAlongX = pmath::Tan(Radians(shape.TiltY));
   std::vector<double> profile(shape.SizeY);
   for (int32_t row = 0; row < shape.SizeY; ++row) {
     const double y = (row - ridgeRow) * shape.ScaleY;
