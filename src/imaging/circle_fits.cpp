@@ -1,0 +1,217 @@
+#include "imaging/circle_fits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/rounding.h"
+#include "ovel/ovel.h"
+
+namespace {
+
+// Point i takes part in a fit when there is no use mask or its byte is non-zero.
+bool IsUsed(const char* use, int i) { return use == nullptr || use[i] != 0; }
+
+int CountUsed(const char* use, int n) {
+  int count = 0;
+  for (int i = 0; i < n; ++i) count += IsUsed(use, i) ? 1 : 0;
+  return count;
+}
+
+struct AlgebraicCircle {
+  double cx = 0;
+  double cy = 0;
+  double radiusSquared = 0;
+  double count = 0;  // the number of points fitted
+};
+
+// Solves the normal equations of the algebraic fit over the used points; false when
+// their matrix cannot be inverted. The sums run in point order, so a fit over the same
+// points gives the same bits however the points were selected.
+bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, AlgebraicCircle& circle) {
+  double sxx = 0, sxy = 0, sx = 0, syy = 0, sy = 0, count = 0;
+  double sxRR = 0, syRR = 0, sRR = 0;  // RR = x^2 + y^2
+  for (int i = 0; i < n; ++i) {
+    if (!IsUsed(use, i)) continue;
+    const double xx = x[i] * x[i];
+    const double yy = y[i] * y[i];
+    const double rr = xx + yy;
+    sxx += xx;
+    sxy += x[i] * y[i];
+    sx += x[i];
+    syy += yy;
+    sy += y[i];
+    count += 1;
+    sxRR += x[i] * rr;
+    syRR += y[i] * rr;
+    sRR += rr;
+  }
+  const double a[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, count};
+  const double b[3] = {-sxRR, -syRR, -sRR};
+  double inverse[9];
+  if (!Ovel_InverseMatrix(a, inverse, 3)) return false;
+  const double d = inverse[0] * b[0] + inverse[1] * b[1] + inverse[2] * b[2];
+  const double e = inverse[3] * b[0] + inverse[4] * b[1] + inverse[5] * b[2];
+  const double f = inverse[6] * b[0] + inverse[7] * b[1] + inverse[8] * b[2];
+  circle.cx = -d / 2;
+  circle.cy = -e / 2;
+  circle.radiusSquared = d * d / 4 + e * e / 4 - f;
+  circle.count = count;
+  return true;
+}
+
+// Distance of point i from the centre less the radius: positive outside the circle.
+double Residual(const double* x, const double* y, int i, const AlgebraicCircle& circle, double radius) {
+  const double dx = x[i] - circle.cx;
+  const double dy = y[i] - circle.cy;
+  return std::sqrt(dx * dx + dy * dy) - radius;
+}
+
+double MeanDeviation(const double* x, const double* y, const char* use, int n, const AlgebraicCircle& circle,
+                     double radius) {
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (IsUsed(use, i)) sum += std::fabs(Residual(x, y, i, circle, radius));
+  }
+  return sum / circle.count;
+}
+
+// A radius that a fit may report: NaN and infinity come only from overflowing sums.
+bool IsUsableRadius(double radius) { return radius > 0 && std::isfinite(radius); }
+
+double Fail(double* cx, double* cy) {
+  *cx = 0;
+  *cy = 0;
+  return 0;
+}
+
+// The plain and the validity fit: the caller has checked that at least three points
+// are used and has set meanDev to -1.
+double FitUsedPoints(const double* x, const double* y, const char* use, int n, double* cx, double* cy,
+                     double* meanDev) {
+  AlgebraicCircle circle;
+  if (!FitAlgebraicCircle(x, y, use, n, circle)) return Fail(cx, cy);
+  const double radius = std::sqrt(std::fabs(circle.radiusSquared));
+  if (!IsUsableRadius(radius)) return Fail(cx, cy);
+  *cx = circle.cx;
+  *cy = circle.cy;
+  *meanDev = MeanDeviation(x, y, use, n, circle, radius);
+  return radius;
+}
+
+// One round of the robust fit: the kept points with their fit and its outlier bounds.
+class TrimmingRound {
+ public:
+  TrimmingRound(const double* x, const double* y, std::vector<char>& keep, double lowFactor, double highFactor)
+      : x_(x), y_(y), keep_(keep), lowFactor_(lowFactor), highFactor_(highFactor) {}
+
+  // Fits the kept points; false for a failed or imaginary fit.
+  bool Fit() {
+    if (!FitAlgebraicCircle(x_, y_, keep_.data(), Size(), circle_)) return false;
+    if (!(circle_.radiusSquared > 0)) return false;
+    radius_ = std::sqrt(circle_.radiusSquared);
+    if (!std::isfinite(radius_)) return false;
+    meanDeviation_ = MeanDeviation(x_, y_, keep_.data(), Size(), circle_, radius_);
+    return true;
+  }
+
+  // Removes outliers from the first kept point forward (step +1) or from the last one
+  // backward (step -1), up to the first kept point that fits; returns how many left.
+  int TrimEnd(int step) {
+    int removed = 0;
+    for (int i = step > 0 ? 0 : Size() - 1; i >= 0 && i < Size(); i += step) {
+      if (!keep_[i]) continue;
+      if (!IsOutlier(i)) break;
+      keep_[i] = 0;
+      ++removed;
+    }
+    return removed;
+  }
+
+  void RemoveAllOutliers() {
+    for (int i = 0; i < Size(); ++i) {
+      if (keep_[i] && IsOutlier(i)) keep_[i] = 0;
+    }
+  }
+
+  // Whether the centre lies above the mean height of the kept points. With no point
+  // kept there is no mean height to compare, and the fit stands.
+  bool CentreAboveKeptPoints() const {
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < Size(); ++i) {
+      if (!keep_[i]) continue;
+      sum += y_[i];
+      ++count;
+    }
+    return count > 0 && sum / count < circle_.cy;
+  }
+
+  const AlgebraicCircle& Circle() const { return circle_; }
+  double Radius() const { return radius_; }
+
+ private:
+  int Size() const { return static_cast<int>(keep_.size()); }
+
+  bool IsOutlier(int i) const {
+    const double residual = Residual(x_, y_, i, circle_, radius_);
+    return residual > meanDeviation_ * highFactor_ || residual < -meanDeviation_ * lowFactor_;
+  }
+
+  const double* x_;
+  const double* y_;
+  std::vector<char>& keep_;
+  double lowFactor_;
+  double highFactor_;
+  AlgebraicCircle circle_;
+  double radius_ = 0;
+  double meanDeviation_ = 0;
+};
+
+}  // namespace
+
+double ProfileCircleFit(const double* x, const double* y, int n, double* cx, double* cy, double* meanDev) noexcept {
+  *meanDev = -1;
+  if (n < 3) return Fail(cx, cy);
+  return FitUsedPoints(x, y, nullptr, n, cx, cy, meanDev);
+}
+
+double ProfileCircleFitValid(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
+                             double* meanDev) noexcept {
+  *meanDev = -1;
+  if (x == nullptr || y == nullptr || valid == nullptr || CountUsed(valid, n) < 3) return Fail(cx, cy);
+  return FitUsedPoints(x, y, valid, n, cx, cy, meanDev);
+}
+
+double ProfileCircleFitRobust(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
+                              double fraction, double lowFactor, double highFactor) noexcept {
+  if (x == nullptr || y == nullptr || n < 3) return Fail(cx, cy);
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  lowFactor = std::clamp(lowFactor, 0.5, 10.0);
+  highFactor = std::clamp(highFactor, 0.5, 10.0);
+
+  std::vector<char> keep;
+  try {
+    keep.resize(static_cast<size_t>(n));
+  } catch (...) {
+    return Fail(cx, cy);
+  }
+  for (int i = 0; i < n; ++i) keep[i] = IsUsed(valid, i) ? 1 : 0;
+  int kept = CountUsed(keep.data(), n);
+  if (kept < 3) return Fail(cx, cy);
+  const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
+
+  TrimmingRound round(x, y, keep, lowFactor, highFactor);
+  for (;;) {
+    if (!round.Fit()) return Fail(cx, cy);
+    const int removed = round.TrimEnd(+1) + round.TrimEnd(-1);
+    if (removed == 0 && kept > minKeep) round.RemoveAllOutliers();
+    const int left = CountUsed(keep.data(), n);
+    if (left == kept || left < minKeep) break;
+    kept = left;
+  }
+  if (round.CentreAboveKeptPoints()) return Fail(cx, cy);
+  *cx = round.Circle().cx;
+  *cy = round.Circle().cy;
+  return round.Radius();
+}
