@@ -55,7 +55,8 @@ void MeanPass(const double* z, double* t, int n) {
   t[n - 1] = (z[n - 3] + z[n - 2] + z[n - 1]) / 3;
 }
 
-// Runs `passes` passes of a three-array filter pass(z, t, n) followed by z = t.
+// Runs `passes` passes of pass(z, t, n), which writes the filtered profile into t,
+// each followed by z = t.
 template <class Pass>
 void RepeatPasses(double* z, int n, int passes, Pass pass) {
   if (z == nullptr) Fail(ErrorCode::NullPointer);
