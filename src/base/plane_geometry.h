@@ -118,6 +118,8 @@ class TdRect2D {
 
   void Normalize();
 
+  bool operator==(const TdRect2D& other) const { return Min == other.Min && Max == other.Max; }
+
   TdPoint2D Min;
   TdPoint2D Max;
 };
