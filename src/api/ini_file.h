@@ -1,0 +1,54 @@
+#pragma once
+// Keys of the library's INI files (measurement programs, the fixed-parameter file)
+// read and written through the platform's profile functions (platform/profile.h),
+// with values converted to and from text. One object is made per file access.
+//
+// No operation reports a failure: a read that finds nothing gives its default, a
+// write that fails goes unnoticed. An empty section or key reads as its default
+// and is never written.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CIniFile {
+ public:
+  // Characters of the read buffer: a longer value is cut to one less.
+  static constexpr uint32_t kBufferSize = 65535;
+
+  explicit CIniFile(std::u16string fileName);
+  CIniFile(const CIniFile&) = delete;
+  CIniFile& operator=(const CIniFile&) = delete;
+  virtual ~CIniFile();
+
+  const std::u16string& FileName() const { return fileName_; }
+
+  std::u16string ReadString(std::u16string_view section, std::u16string_view key, std::u16string_view fallback);
+  // The profile functions' integer reading: "12abc" gives 12, "0x1F" 31.
+  int32_t ReadInteger(std::u16string_view section, std::u16string_view key, int32_t fallback);
+  // The whole value as a number ("," may be the decimal point); the default when
+  // the key is missing or its value is empty or not wholly a number.
+  double ReadFloat(std::u16string_view section, std::u16string_view key, double fallback);
+  // ReadInteger with 1 or 0 for the default; true when not 0.
+  bool ReadBool(std::u16string_view section, std::u16string_view key, bool fallback);
+
+  // Writes the value up to its first line break: a line break would end the entry
+  // and turn the rest of the text into lines of the file of their own.
+  void WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  void WriteInteger(std::u16string_view section, std::u16string_view key, int32_t value);  // "%d"
+  void WriteFloat(std::u16string_view section, std::u16string_view key, double value);     // "%g"
+  void WriteBool(std::u16string_view section, std::u16string_view key, bool value);        // "1" or "0"
+
+  // Removes the section "[section]" (its header line exactly so) with all its lines
+  // up to the next line that begins with "[", keeping every other byte of the
+  // file. Nothing happens when the file is missing or empty, holds no such header
+  // line, or would be left empty.
+  void EraseSection(std::u16string_view section);
+
+ private:
+  bool HasBuffer() const { return buffer_ != nullptr; }
+
+  std::u16string fileName_;
+  std::unique_ptr<char16_t[]> buffer_;  // kBufferSize characters; null when it could not be allocated
+};
