@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/error_codes.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/histogram_analysis.h"
 
 namespace {
 
@@ -12,11 +13,24 @@ namespace {
 // success, in any mode.
 void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
 
+// One row per step, so that each step family adds its own line.
 const TStepBinding kBindings[] = {
-    {1, StepNotAvailable},  {11, StepNotAvailable}, {12, StepNotAvailable}, {13, StepNotAvailable},
-    {14, StepNotAvailable}, {15, StepNotAvailable}, {21, StepNotAvailable}, {22, CalcCutPos},
-    {23, StepNotAvailable}, {24, StepNotAvailable}, {25, StepNotAvailable}, {30, StepNotAvailable},
-    {35, StepNotAvailable}, {40, StepNotAvailable}, {45, StepNotAvailable}, {50, StepNotAvailable},
+    {1, StepNotAvailable},
+    {11, StepNotAvailable},
+    {12, StepNotAvailable},
+    {13, CalcAnalyseHist},
+    {14, StepNotAvailable},
+    {15, StepNotAvailable},
+    {21, StepNotAvailable},
+    {22, CalcCutPos},
+    {23, StepNotAvailable},
+    {24, StepNotAvailable},
+    {25, StepNotAvailable},
+    {30, StepNotAvailable},
+    {35, StepNotAvailable},
+    {40, StepNotAvailable},
+    {45, StepNotAvailable},
+    {50, StepNotAvailable},
     {55, StepNotAvailable},
 };
 
