@@ -75,25 +75,36 @@ inline int32_t ValidAround(const uint8_t* valid, int32_t i, ptrdiff_t step) {
   return (valid[i - step] != 0) & (valid[i] != 0) & (valid[i + step] != 0);
 }
 
+// after - before in 16 bits, wrapped around where it leaves -32768 ... 32767.
+inline int16_t WrappedDifference(int16_t after, int16_t before) { return static_cast<int16_t>(after - before); }
+
+// Whether WrappedDifference wrapped: the operands' signs differ and the result's
+// is not the first operand's.
+inline bool Wrapped(int16_t after, int16_t before, int16_t difference) {
+  return static_cast<int16_t>((after ^ before) & (after ^ difference)) < 0;
+}
+
+// The rows below come in two widths. 16-bit indices, where the reaches allow them,
+// halve the work per pixel: the differences are taken in 16-bit lanes, and one
+// that wraps around lies beyond 32767, so beyond a reach that allows 16 bits, and
+// is invalid.
+
 // The table index of each pixel of a row: its neighbours' difference, or the
-// invalid entry 0 where it is not computed. With 16-bit indices (a reach below
-// 32768) the difference is taken in 16-bit lanes and saturated where it overflows,
-// which changes nothing once it is limited to the reach.
+// invalid entry 0 where it is not computed.
 template <class Index>
-[[gnu::noinline]] void SignedIndexRow(const int16_t* __restrict z, const uint8_t* __restrict valid, ptrdiff_t step,
-                                      ptrdiff_t validStep, int32_t width, int32_t reach, Index* __restrict index) {
+[[gnu::noinline, gnu::flatten]] void SignedIndexRow(const int16_t* __restrict z, const uint8_t* __restrict valid,
+                                                    ptrdiff_t step, ptrdiff_t validStep, int32_t width, int32_t reach,
+                                                    Index* __restrict index) {
   if constexpr (sizeof(Index) == sizeof(int16_t)) {
     const int16_t limit = static_cast<int16_t>(reach);
     const int16_t lowest = static_cast<int16_t>(-reach);
     ForEachInRow(width, [&](int32_t i) {
       const int16_t after = z[i + step], before = z[i - step];
-      const int16_t wrapped = static_cast<int16_t>(after - before);
-      const bool overflow = static_cast<int16_t>((after ^ before) & (after ^ wrapped)) < 0;
-      const int16_t saturated = after < 0 ? int16_t{-32768} : int16_t{32767};
-      const int16_t dz = overflow ? saturated : wrapped;
+      const int16_t dz = WrappedDifference(after, before);
       const int16_t limited = dz < lowest ? lowest : dz > limit ? limit : dz;
       const Index entry = static_cast<Index>(limited + limit);
-      index[i] = ValidAround(valid, i, validStep) ? entry : Index{0};
+      const bool computed = ValidAround(valid, i, validStep) & !Wrapped(after, before, dz);
+      index[i] = computed ? entry : Index{0};
     });
   } else {
     ForEachInRow(width, [&](int32_t i) {
@@ -105,20 +116,43 @@ template <class Index>
 
 // The magnitude cache's cell of each pixel of a row, InvalidCell where it is not
 // computed or either difference lies beyond its reach.
-[[gnu::noinline]] void MagnitudeCellRow(const int16_t* __restrict z, const uint8_t* __restrict valid, ptrdiff_t down,
-                      ptrdiff_t validDown, int32_t width, const SlopeMagnitudeTable& table,
-                      int32_t* __restrict cell) {
-  const int32_t reachX = table.ReachX(), reachY = table.ReachY(), shift = table.CellShift();
-  const int32_t invalidCell = table.InvalidCell();
-  ForEachInRow(width, [&](int32_t i) {
-    const int32_t dx = z[i + 1] - z[i - 1];
-    const int32_t dy = z[i + down] - z[i - down];
-    const int32_t ax = dx < 0 ? -dx : dx;
-    const int32_t ay = dy < 0 ? -dy : dy;
-    const int32_t computed = ValidAround(valid, i, 1) & ValidAround(valid, i, validDown);
-    const int32_t inReach = (ax < reachX) & (ay < reachY);
-    cell[i] = computed & inReach ? (ax << shift) | ay : invalidCell;
-  });
+template <class Cell>
+[[gnu::noinline, gnu::flatten]] void MagnitudeCellRow(const int16_t* __restrict z, const uint8_t* __restrict valid,
+                                                      ptrdiff_t down, ptrdiff_t validDown, int32_t width,
+                                                      const SlopeMagnitudeTable& table, Cell* __restrict cell) {
+  const Cell invalidCell = static_cast<Cell>(table.InvalidCell());
+  const int32_t shift = table.CellShift();
+  if constexpr (sizeof(Cell) == sizeof(int16_t)) {
+    // Every value stays 16 bits wide: limits as 16-bit constants, the cell's row
+    // by a product (a variable shift would be widened to 32 bits).
+    const int16_t highX = static_cast<int16_t>(table.ReachX()), lowX = static_cast<int16_t>(-table.ReachX());
+    const int16_t highY = static_cast<int16_t>(table.ReachY()), lowY = static_cast<int16_t>(-table.ReachY());
+    const Cell rowLength = static_cast<Cell>(1 << shift);
+    // |d| as (d ^ sign) - sign, which the vectorizer takes where it refuses a
+    // 16-bit abs; only used on differences inside the reach.
+    auto magnitude = [](int16_t d) { return static_cast<Cell>((d ^ (d >> 15)) - (d >> 15)); };
+    ForEachInRow(width, [&](int32_t i) {
+      const int16_t right = z[i + 1], left = z[i - 1], below = z[i + down], above = z[i - down];
+      const int16_t dx = WrappedDifference(right, left);
+      const int16_t dy = WrappedDifference(below, above);
+      const bool inReach = (dx > lowX) & (dx < highX) & (dy > lowY) & (dy < highY) & !Wrapped(right, left, dx) &
+                           !Wrapped(below, above, dy);
+      const bool computed = ValidAround(valid, i, 1) & ValidAround(valid, i, validDown);
+      const Cell found = static_cast<Cell>(magnitude(dx) * rowLength + magnitude(dy));
+      cell[i] = computed & inReach ? found : invalidCell;
+    });
+  } else {
+    const int32_t reachX = table.ReachX(), reachY = table.ReachY();
+    ForEachInRow(width, [&](int32_t i) {
+      const int32_t dx = z[i + 1] - z[i - 1];
+      const int32_t dy = z[i + down] - z[i - down];
+      const int32_t ax = dx < 0 ? -dx : dx;
+      const int32_t ay = dy < 0 ? -dy : dy;
+      const bool inReach = (ax < reachX) & (ay < reachY);
+      const bool computed = ValidAround(valid, i, 1) & ValidAround(valid, i, validDown);
+      cell[i] = computed & inReach ? (ax << shift) | ay : invalidCell;
+    });
+  }
 }
 
 // The result mask of a row where the invalid digit marks exactly the pixels
@@ -145,7 +179,8 @@ void SignedSlopeKernel(const SlopeRow& row, ptrdiff_t step, ptrdiff_t validStep,
   for (int32_t i = 0; i < row.width; ++i) validity[i] = table.Valid(index[static_cast<size_t>(i)]);
 }
 
-void MagnitudeKernel(const SlopeRow& row, SlopeMagnitudeTable& table, std::vector<int32_t>& cell) {
+template <class Cell>
+void MagnitudeKernel(const SlopeRow& row, SlopeMagnitudeTable& table, std::vector<Cell>& cell) {
   int16_t* digits = row.digits;
   if (table.Cached()) {
     MagnitudeCellRow(row.z, row.valid, row.down, row.validDown, row.width, table, cell.data());
@@ -191,8 +226,15 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
       };
       if (axes == SlopeAxes::Both) {
         SlopeMagnitudeTable table(src->ScaleZ, src->ScaleX, src->ScaleY);
-        std::vector<int32_t> cells(static_cast<size_t>(box.Width()));
-        for (int32_t y = box.top; y < box.bottom; ++y) MagnitudeKernel(rowAt(y), table, cells);
+        auto run = [&](auto cellType) {
+          std::vector<decltype(cellType)> cells(static_cast<size_t>(box.Width()));
+          for (int32_t y = box.top; y < box.bottom; ++y) MagnitudeKernel(rowAt(y), table, cells);
+        };
+        if (table.Cached() && table.InvalidCell() <= UINT16_MAX) {
+          run(uint16_t{});
+        } else {
+          run(int32_t{});
+        }
       } else {
         const bool alongX = axes == SlopeAxes::X;
         const SignedSlopeTable table(src->ScaleZ, alongX ? src->ScaleX : src->ScaleY, kSignedInvalid);

@@ -208,10 +208,33 @@ TEST(SlopeImagesTest, DigitsAtOppositeEndsOfTheRangeDoNotWrapAround) {
   img.ScaleZ = 0.001;
   img.ScaleX = 0.4;
   ImBufSlopeX(&img, &dst, &r, nullptr);
-  r = TRoi::Full();
   EXPECT_EQ(DigitsOf(dst), (Digits{kSignedInvalid, kSignedInvalid, -1, kSignedInvalid}));
+  // The magnitude over the same columns, at 250 thousandths per digit.
+  AllocWith(img, 4, 3, {-32768, 5, 32767, 4,
+                        -32768, 5, 32767, 4,
+                        0, 5, -32768, 4});
+  img.ScaleZ = 0.001;
+  img.ScaleX = img.ScaleY = 0.002;
+  r = TRoi::Full();
+  ImBufSlope(&img, &dst, &r, nullptr);
+  EXPECT_EQ(dst.At(1, 1), kMagnitudeInvalid);  // 65535 across, 0 down
+  EXPECT_EQ(dst.At(2, 1), kMagnitudeInvalid);  // -1 across, -32768 - 32767 down
+  AllocWith(img, 3, 3, {0, 0, 0,
+                        -32768, 0, 0,
+                        0, 0, 0});
+  img.ScaleZ = 0.001;
+  img.ScaleX = img.ScaleY = 0.002;
+  r = TRoi::Full();
+  ImBufSlope(&img, &dst, &r, nullptr);
+  EXPECT_EQ(dst.At(1, 1), kMagnitudeInvalid);  // 0 - (-32768) does not wrap, but is far out
+  img.Data[3] = -1;
+  ImBufSlope(&img, &dst, &r, nullptr);
+  EXPECT_EQ(dst.At(1, 1), 250);
   // At 0.25 thousandths per digit every difference is in range.
+  AllocWith(img, 4, 1, {-32768, 5, 32767, 4});
+  img.ScaleZ = 0.001;
   img.ScaleX = 2;
+  r = TRoi::Full();
   ImBufSlopeX(&img, &dst, &r, nullptr);
   EXPECT_EQ(DigitsOf(dst), (Digits{kSignedInvalid, 16383, 0, kSignedInvalid}));
 }
