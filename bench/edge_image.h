@@ -48,7 +48,8 @@ inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
   for (int y = 0; y < sizeY; ++y) {
     for (int x = 0; x < sizeX; ++x) {
       const size_t i = static_cast<size_t>(y) * sizeX + x;
-      const double u = (x - sizeX / 2) * img.ScaleX * std::cos(obliquity) + (y - sizeY / 2) * img.ScaleY * std::sin(obliquity);
+      const double u =
+          (x - sizeX / 2) * img.ScaleX * std::cos(obliquity) + (y - sizeY / 2) * img.ScaleY * std::sin(obliquity);
       const uint32_t hash = PixelHash(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
       const double roughness = static_cast<int>(hash % 7) - 3;  // digits
       const double depth = EdgeDepth(u);

@@ -36,7 +36,8 @@ struct Extremes {
 
 // The extremes of one row: all pixels, or with kMasked those whose byte is not 0.
 template <bool kMasked>
-[[gnu::noinline]] Extremes RowExtremes(const int16_t* __restrict digits, const uint8_t* __restrict bytes, int32_t width) {
+[[gnu::noinline]] Extremes RowExtremes(const int16_t* __restrict digits, const uint8_t* __restrict bytes,
+                                       int32_t width) {
   std::array<int16_t, kRowBlock> low, high, taken;  // a lane takes at most 2048 pixels of a row
   low.fill(kHighestDigit);
   high.fill(kLowestDigit);
@@ -103,11 +104,13 @@ class DigitCounts {
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
       const ptrdiff_t first = RowStart(img, r, y);
       const int16_t* digits = img.Data + first;
+      const uint8_t* bytes = mask ? mask->Data + first : nullptr;
+      auto countSelected = [&](int32_t i, uint32_t* counts) { counts[LevelOf(digits[i])] += bytes[i] != 0; };
+      auto countAll = [&](int32_t i, uint32_t* counts) { ++counts[LevelOf(digits[i])]; };
       if (mask) {
-        const uint8_t* bytes = mask->Data + first;
-        CountRow(width, [&](int32_t i, uint32_t* counts) { counts[LevelOf(digits[i])] += bytes[i] != 0; }, even, odd);
+        CountRow(width, countSelected, even, odd);
       } else {
-        CountRow(width, [&](int32_t i, uint32_t* counts) { ++counts[LevelOf(digits[i])]; }, even, odd);
+        CountRow(width, countAll, even, odd);
       }
     }
     counts_.resize(kDigitLevels);
@@ -189,8 +192,8 @@ void ImBufHistogram(TImBufValid* img, TRoi* r, TValidField* mask, int bins, TdLB
   });
 }
 
-void ImBufMinMax(TImBufValid* img, TRoi* r, int16_t* min, int16_t* max, TValidField* mask, int16_t* maxX,
-                 int16_t* maxY, int32_t* count) {
+void ImBufMinMax(TImBufValid* img, TRoi* r, int16_t* min, int16_t* max, TValidField* mask, int16_t* maxX, int16_t* maxY,
+                 int32_t* count) {
   RunImageFunction([&] {
     ImBufCheckArgs(img, r, &mask);
     RequireOutput(min);
@@ -237,8 +240,8 @@ void ImBufMean(TImBufValid* img, TRoi* r, double* mean, TValidField* mask) {
   });
 }
 
-void ImBufCenterOfGravity(TImBuf* img, TRoi* r, TValidField* mask, int16_t threshold, double* meanX,
-                          double* meanY, int32_t* count) {
+void ImBufCenterOfGravity(TImBuf* img, TRoi* r, TValidField* mask, int16_t threshold, double* meanX, double* meanY,
+                          int32_t* count) {
   RunImageFunction([&] {
     ImBufCheckArgs(img, r, &mask);
     RequireOutput(meanX);

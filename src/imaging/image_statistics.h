@@ -39,5 +39,5 @@ void ImBufMean(TImBufValid* img, TRoi* r, double* mean, TValidField* mask);
 
 // Mean column and row and the number of the selected pixels whose digit is at or
 // below threshold; all three 0 (no error) when there is none.
-void ImBufCenterOfGravity(TImBuf* img, TRoi* r, TValidField* mask, int16_t threshold, double* meanX,
-                          double* meanY, int32_t* count);
+void ImBufCenterOfGravity(TImBuf* img, TRoi* r, TValidField* mask, int16_t threshold, double* meanX, double* meanY,
+                          int32_t* count);

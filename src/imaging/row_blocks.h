@@ -38,3 +38,6 @@ inline void ForEachInRowByLane(int32_t count, Body&& body) {
   }
   for (int32_t lane = 0; i < count; ++i, ++lane) body(i, lane);
 }
+
+// Writes value into count digits (out of line, so it vectorizes like a row kernel).
+void FillDigits(int16_t* __restrict digits, int32_t count, int16_t value);

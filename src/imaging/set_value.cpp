@@ -8,13 +8,9 @@
 
 namespace {
 
-[[gnu::noinline]] void FillRow(int16_t* __restrict digits, int32_t width, int16_t value) {
-  ForEachInRow(width, [&](int32_t i) { digits[i] = value; });
-}
-
 // The pixels whose byte is `kept` keep their digit.
-[[gnu::noinline]] void FillSelectedRow(int16_t* __restrict digits, const uint8_t* __restrict bytes, int32_t width, int16_t value,
-                     uint8_t kept) {
+[[gnu::noinline]] void FillSelectedRow(int16_t* __restrict digits, const uint8_t* __restrict bytes, int32_t width,
+                                       int16_t value, uint8_t kept) {
   ForEachInRow(width, [&](int32_t i) { digits[i] = bytes[i] != kept ? value : digits[i]; });
 }
 
@@ -32,7 +28,7 @@ void ImBufSetValue(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, int16_t
       if (selection) {
         FillSelectedRow(target.Data + first, selection->Data + first, width, value, flag ? 1 : 0);
       } else {
-        FillRow(target.Data + first, width, value);
+        FillDigits(target.Data + first, width, value);
       }
     }
     MarkDigitsWritten(target);

@@ -46,10 +46,6 @@ struct SlopeRow {
   uint8_t* validity;  // the result mask, or null
 };
 
-[[gnu::noinline]] void FillDigits(int16_t* __restrict digits, int32_t count, int16_t value) {
-  ForEachInRow(count, [&](int32_t i) { digits[i] = value; });
-}
-
 // Marks every pixel outside the box invalid; the box itself is written by a kernel.
 void MarkOutsideInvalid(const TImBuf& img, const ComputedBox& box, int16_t invalid, int16_t* digits,
                         uint8_t* validity) {
@@ -157,11 +153,13 @@ template <class Cell>
 
 // The result mask of a row where the invalid digit marks exactly the pixels
 // without a result.
-[[gnu::noinline]] void ValidityRow(const int16_t* __restrict digits, int32_t width, int16_t invalid, uint8_t* __restrict validity) {
+[[gnu::noinline]] void ValidityRow(const int16_t* __restrict digits, int32_t width, int16_t invalid,
+                                   uint8_t* __restrict validity) {
   ForEachInRow(width, [&](int32_t i) { validity[i] = digits[i] != invalid; });
 }
 
-[[gnu::noinline]] void MagnitudeValidityRow(const int16_t* __restrict digits, int32_t width, uint8_t* __restrict validity) {
+[[gnu::noinline]] void MagnitudeValidityRow(const int16_t* __restrict digits, int32_t width,
+                                            uint8_t* __restrict validity) {
   ForEachInRow(width, [&](int32_t i) { validity[i] = digits[i] >= 0; });
 }
 
@@ -260,7 +258,9 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
 
 }  // namespace
 
-void ImBufSlope(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask) { SlopeImage(src, dst, r, mask, SlopeAxes::Both); }
+void ImBufSlope(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask) {
+  SlopeImage(src, dst, r, mask, SlopeAxes::Both);
+}
 
 void ImBufSlopeX(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask) { SlopeImage(src, dst, r, mask, SlopeAxes::X); }
 

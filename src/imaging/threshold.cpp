@@ -24,7 +24,8 @@ DigitBand BandOf(int16_t lo, bool invert, const int16_t* hi) {
   return invert ? DigitBand{lo, kHighest, false} : DigitBand{kLowest, lo, false};
 }
 
-[[gnu::noinline]] void MarkBandRow(const int16_t* __restrict digits, uint8_t* __restrict marks, int32_t width, DigitBand band) {
+[[gnu::noinline]] void MarkBandRow(const int16_t* __restrict digits, uint8_t* __restrict marks, int32_t width,
+                                   DigitBand band) {
   const uint8_t outside = band.outside ? 1 : 0;
   ForEachInRow(width, [&](int32_t i) {
     const uint8_t inside = (digits[i] >= band.low) & (digits[i] <= band.high);

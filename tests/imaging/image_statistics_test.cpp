@@ -155,7 +155,9 @@ TEST(ImBufMinMaxTest, NullOutputsFailInTheFrame) {
   TRoi r = TRoi::Full();
   int16_t value = 0;
   for (int which = 0; which < 2; ++which) {
-    const TErr err = ErrorOf([&] { ImBufMinMax(&img, &r, which ? &value : nullptr, which ? nullptr : &value, nullptr); });
+    int16_t* min = which ? &value : nullptr;
+    int16_t* max = which ? nullptr : &value;
+    const TErr err = ErrorOf([&] { ImBufMinMax(&img, &r, min, max, nullptr); });
     EXPECT_EQ(err.Code, -103);
     EXPECT_EQ(err.Module, 9);
   }

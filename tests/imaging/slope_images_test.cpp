@@ -22,7 +22,9 @@ void FillPlane(TImBufValid& img, int sizeX, int sizeY, int rise, int fall) {
   img.Alloc(sizeX, sizeY, 1);
   Digits digits(static_cast<size_t>(sizeX) * sizeY);
   for (int y = 0; y < sizeY; ++y) {
-    for (int x = 0; x < sizeX; ++x) digits[static_cast<size_t>(y) * sizeX + x] = static_cast<int16_t>(rise * x + fall * y + 1000);
+    for (int x = 0; x < sizeX; ++x) {
+      digits[static_cast<size_t>(y) * sizeX + x] = static_cast<int16_t>(rise * x + fall * y + 1000);
+    }
   }
   img.SetData(digits.data());
 }
