@@ -48,8 +48,10 @@ ResultDigits::ResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy)
     : target_(SelectTarget(src, dst, copy)), digits_(target_->Data) {
   if (target_ != src) return;
   temporary_.reset(NewBlock<int16_t>(src->Count));
-  std::memcpy(temporary_.get(), src->Data, static_cast<size_t>(src->Count) * sizeof(int16_t));
   digits_ = temporary_.get();
+  if (copy == DestinationCopy::Whole) {
+    std::memcpy(digits_, src->Data, static_cast<size_t>(src->Count) * sizeof(int16_t));
+  }
 }
 
 void ResultDigits::Commit() {

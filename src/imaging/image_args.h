@@ -59,8 +59,9 @@ void SetResultScaleZ(TImBuf& img, double scaleZ);
 
 // The result digits of a function that reads neighbours. With a separate
 // destination they are the destination's own digits; in place they are a
-// temporary copy of the source's digits (pixels the function does not write keep
-// their values), copied into the image by Commit. Until Commit the source's digits
+// temporary block copied into the image by Commit: with Whole a copy of the
+// source's digits (pixels the function does not write keep their values), with
+// SizesOnly uninitialised, since the function writes every pixel. Until Commit the source's digits
 // are unchanged, and a failure before it leaves the source image untouched.
 class ResultDigits {
  public:

@@ -143,7 +143,7 @@ TEST(ResultDigitsTest, InPlaceDigitsReachTheImageOnlyByCommit) {
   TImBuf img;
   AllocWith(img, 2, 2, {1, 2, 3, 4});
   {
-    ResultDigits result(&img, nullptr, DestinationCopy::SizesOnly);
+    ResultDigits result(&img, nullptr, DestinationCopy::Whole);
     EXPECT_EQ(&result.Target(), &img);
     EXPECT_NE(result.Digits(), img.Data);
     EXPECT_EQ(result.At(1, 1), 4);  // starts as a copy of the source
@@ -155,6 +155,18 @@ TEST(ResultDigitsTest, InPlaceDigitsReachTheImageOnlyByCommit) {
   result.At(0, 1) = -5;
   result.Commit();
   EXPECT_EQ(DigitsOf(img), (Digits{1, 2, -5, 4}));
+}
+
+TEST(ResultDigitsTest, InPlaceSizesOnlyDigitsAreAFreshBlockTheFunctionFills) {
+  TImBuf img;
+  AllocWith(img, 2, 1, {1, 2});
+  ResultDigits result(&img, nullptr, DestinationCopy::SizesOnly);
+  EXPECT_NE(result.Digits(), img.Data);
+  result.At(0, 0) = 7;
+  result.At(1, 0) = 8;
+  EXPECT_EQ(DigitsOf(img), (Digits{1, 2}));
+  result.Commit();
+  EXPECT_EQ(DigitsOf(img), (Digits{7, 8}));
 }
 
 TEST(ResultDigitsTest, SizesOnlyDestinationIsWrittenDirectly) {

@@ -42,6 +42,15 @@ void AllocWith(Image& img, int sizeX, int sizeY, std::initializer_list<int16_t> 
   img.SetData(values.data());
 }
 
+// An image whose digits are first, first + 1, ... in row order.
+template <class Image>
+void FillRamp(Image& img, int sizeX, int sizeY, int16_t first) {
+  img.Alloc(sizeX, sizeY, 1);
+  std::vector<int16_t> digits(static_cast<size_t>(sizeX) * sizeY);
+  for (size_t i = 0; i < digits.size(); ++i) digits[i] = static_cast<int16_t>(first + i);
+  img.SetData(digits.data());
+}
+
 inline std::vector<int16_t> DigitsOf(const TImBuf& img) {
   return std::vector<int16_t>(img.Data, img.Data + img.Count);
 }

@@ -1,0 +1,5 @@
+#include "imaging/row_blocks.h"
+
+void FillDigits(int16_t* __restrict digits, int32_t count, int16_t value) {
+  ForEachInRow(count, [&](int32_t i) { digits[i] = value; });
+}
