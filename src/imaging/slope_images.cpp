@@ -135,7 +135,7 @@ template <class Cell>
                            !Wrapped(below, above, dy);
       const bool computed = ValidAround(valid, i, 1) & ValidAround(valid, i, validDown);
       const Cell found = static_cast<Cell>(magnitude(dx) * rowLength + magnitude(dy));
-      cell[i] = computed & inReach ? found : invalidCell;
+      cell[i] = (computed & inReach) ? found : invalidCell;
     });
   } else {
     const int32_t reachX = table.ReachX(), reachY = table.ReachY();
