@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/histogram_analysis.h"
 
@@ -24,7 +25,7 @@ const TStepBinding kBindings[] = {
     {21, StepNotAvailable},
     {22, CalcCutPos},
     {23, StepNotAvailable},
-    {24, StepNotAvailable},
+    {24, CalcCutContour},
     {25, StepNotAvailable},
     {30, StepNotAvailable},
     {35, StepNotAvailable},
