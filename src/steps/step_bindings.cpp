@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/histogram_analysis.h"
@@ -27,7 +28,7 @@ const TStepBinding kBindings[] = {
     {23, StepNotAvailable},
     {24, CalcCutContour},
     {25, StepNotAvailable},
-    {30, StepNotAvailable},
+    {30, CalcRadius},
     {35, StepNotAvailable},
     {40, StepNotAvailable},
     {45, StepNotAvailable},
