@@ -168,6 +168,12 @@ class TSarvelsEvaluationPar {
   TEvalParDouble UAreaLoPos{0, 0, kHighest};
   TEvalParDouble UAreaHiPos{0, 0, kHighest};
 
+  // Copies the program groups into the set after a program was read, and the set
+  // back into the groups before one is written (program_conversion.h). False, with
+  // nothing copied, without a program object or with its groups not all bound.
+  bool ImportFromProgram();
+  bool ExportToProgram() const;
+
   // The measurement program object whose groups the set is copied from and into;
   // owned by the main object, which sets it.
   CSarvelsMeasProgram* MeasProgram = nullptr;
