@@ -4,6 +4,8 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "steps/evaluation/chamfer.h"
+#include "steps/evaluation/chipping.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
@@ -31,8 +33,8 @@ const TStepBinding kBindings[] = {
     {30, CalcRadius},
     {35, StepNotAvailable},
     {40, StepNotAvailable},
-    {45, StepNotAvailable},
-    {50, StepNotAvailable},
+    {45, CalcChamfer},
+    {50, CalcChipping},
     {55, StepNotAvailable},
 };
 
