@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -404,63 +405,80 @@ TEST_F(PrefilterTest, ModesTestTheSourceAndOnlyModeZeroComputes) {
   }
 }
 
+enum class SourceFault { None, NoMask, SmallerMask, Constant };
+enum class ZLimitMode { Off, Manual, Automatic };
+
 struct FailureCase {
   const char* what;
-  std::function<void()> arrange;
-  int32_t code;
-  int32_t state;
+  SourceFault fault;
+  ZLimitMode limit;
+  bool userBreak;
+  int32_t code, state;
 };
 
+// A 10 x 8 source with the fault, the Z limit and the user break of the case.
+void ArrangeFailure(const FailureCase& c) {
+  const DigitOf constant = [](int32_t, int32_t) { return int16_t{7}; };
+  LoadSource(10, 8, c.fault == SourceFault::Constant ? constant : DigitOf(Plane));
+  if (c.fault == SourceFault::NoMask) Source().FreeValid();
+  if (c.fault == SourceFault::SmallerMask) Source().Valid.Alloc(10, 7, 1);
+  if (c.limit == ZLimitMode::Manual) SetManualZLimit(0.01);
+  if (c.limit == ZLimitMode::Automatic) SetAutoZLimit(0.125);
+  ModuleFlags().UserBreak = c.userBreak;
+}
+
 TEST_F(PrefilterTest, FailuresStopAtTheirRunningCodeWithoutAResult) {
-  const auto withoutMask = [] {
-    LoadSource(10, 8, Plane);
-    Source().FreeValid();
-  };
-  const auto smallerMask = [] {
-    LoadSource(10, 8, Plane);
-    Source().Valid.Alloc(10, 7, 1);
-  };
+  using enum SourceFault;
+  using enum ZLimitMode;
   const FailureCase cases[] = {
-      {"source without mask", withoutMask, -116, 32},
-      {"source without mask, manual Z limit",
-       [&] {
-         withoutMask();
-         SetManualZLimit(0.01);
-       },
-       -116, 31},
-      {"source without mask, automatic Z limit",
-       [&] {
-         withoutMask();
-         SetAutoZLimit(0.125);
-       },
-       -116, 31},
-      {"mask of another size", smallerMask, -117, 32},
-      {"mask of another size, Z limit",
-       [&] {
-         smallerMask();
-         SetManualZLimit(0.01);
-       },
-       -117, 31},
-      {"constant heights, Z limit",
-       [] {
-         LoadSource(10, 8, [](int32_t, int32_t) { return int16_t{7}; });
-         SetManualZLimit(0.01);
-       },
-       -104, 31},
-      {"user break",
-       [] {
-         LoadSource(10, 8, Plane);
-         ModuleFlags().UserBreak = true;
-       },
-       -3, 32},
+      {"source without mask", NoMask, Off, false, -116, 32},
+      {"source without mask, manual Z limit", NoMask, Manual, false, -116, 31},
+      {"source without mask, automatic Z limit", NoMask, Automatic, false, -116, 31},
+      {"mask of another size", SmallerMask, Off, false, -117, 32},
+      {"mask of another size, Z limit", SmallerMask, Manual, false, -117, 31},
+      {"constant heights, Z limit", Constant, Manual, false, -104, 31},
+      {"user break", None, Off, true, -3, 32},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     RestoreEngineLoadState();
-    c.arrange();
+    ArrangeFailure(c);
     EXPECT_EQ(ErrorCodeOf([] { CalcPrefilter(0); }), c.code);
     EXPECT_EQ(State(), c.state);
     EXPECT_FALSE(ResultValid());
+  }
+}
+
+struct UnusableCase {
+  const char* what;
+  int32_t sizeX, sizeY;
+  TScales scales;
+  double leftBorder;
+  bool limitZ;
+  int32_t code, state;
+};
+
+TEST_F(PrefilterTest, UnusableSettingsAndTinyImagesEndWithACode) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const UnusableCase cases[] = {
+      {"left border not a number", 20, 30, {}, kNaN, true, -120, 31},
+      {"X scale 0: no X width", 20, 30, {0, 0.001, 0.0001}, 0.5, true, -120, 31},
+      {"Z scale 0: no height classes", 20, 30, {0.001, 0.001, 0}, 0.5, true, -104, 31},
+      {"one pixel", 1, 1, {}, 0.5, false, 0, 0},
+      {"one pixel, Z limit", 1, 1, {}, 0.5, true, -104, 31},
+      {"one column, Z limit", 1, 5, {}, 0.5, true, 0, 0},
+      {"2 x 2, Z limit", 2, 2, {}, 0.5, true, 0, 0},
+  };
+  for (const UnusableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreEngineLoadState();
+    LoadSource(
+        c.sizeX, c.sizeY, [](int32_t x, int32_t y) { return static_cast<int16_t>(10 * y + x); }, c.scales);
+    SetBorders(c.leftBorder, 0.5);
+    if (c.limitZ) SetManualZLimit(0.01);
+    EXPECT_EQ(ErrorCodeOf([] { CalcPrefilter(0); }), c.code);
+    EXPECT_EQ(State(), c.state);
+    EXPECT_EQ(ResultValid(), c.code == 0);
   }
 }
 
