@@ -10,6 +10,7 @@
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/histogram_analysis.h"
+#include "steps/geometry/prefilter.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
 
 // One row per step, so that each step family adds its own line.
 const TStepBinding kBindings[] = {
-    {1, StepNotAvailable},
+    {1, CalcPrefilter},
     {11, StepNotAvailable},
     {12, StepNotAvailable},
     {13, CalcAnalyseHist},
