@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "api/fixed_parameters.h"
 #include "api/library_entry.h"
 #include "api/snapshot_store.h"
 #include "base/debug_dump.h"
@@ -22,6 +23,7 @@ TModuleFlags gModuleFlags;
 TVersionRecord gModuleVersion;
 TEngineState gEngineState;
 bool gDebugDumpEnabled = false;
+TPreFilterSettings gPreFilterSettings;
 
 // Engine objects, in load order.
 
@@ -39,6 +41,7 @@ TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
 CSarvelsBuffer3D gSnapshotStore;  // empty and switched off
+TFixedParameterTable gFixedParameterDefaults = MakeFixedParameterDefaults();
 std::string gRadiusCorrTableFilename;
 TResultRadiusCorrection gRadiusCorrTable;
 TdPoint3D gLevTiltAngles;
@@ -72,6 +75,8 @@ TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
 CSarvelsBuffer3D& SnapshotStore() { return gSnapshotStore; }
 bool& DebugDumpEnabled() { return gDebugDumpEnabled; }
+TPreFilterSettings& PreFilterSettings() { return gPreFilterSettings; }
+TFixedParameterTable& FixedParameterDefaults() { return gFixedParameterDefaults; }
 std::string& RadiusCorrTableFilename() { return gRadiusCorrTableFilename; }
 TResultRadiusCorrection& RadiusCorrTable() { return gRadiusCorrTable; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
