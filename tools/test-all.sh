@@ -10,19 +10,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SARVELS_BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
-packages=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev binutils
-          g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64 wine64
-          clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "== installing: ${missing[*]}"
-  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The Debian packages of every command this script runs and of the libraries the
+# builds need. The Wine commands come from "wine"; "wine64" holds the 64-bit loader.
+packages=(cmake ninja-build g++ binutils clang libclang-rt-14-dev googletest libgtest-dev
+          libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64
+          wine wine64)
+commands=(cmake:cmake ctest:cmake ninja:ninja-build g++:g++ nm:binutils clang++:clang
+          x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+          x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
+          wine:wine wineboot:wine wineserver:wine)
+source "$root/tools/require-commands.sh"
+install_packages "${packages[@]}"
+require_commands "${commands[@]}"
 
 failed=()
 
@@ -34,11 +33,11 @@ configure_and_build() {  # dir, extra cmake arguments...
 
 run_ctest() {  # name, dir
   echo "== suite $1"
-  if ! ctest --test-dir "$2" --output-on-failure -j "$jobs"; then failed+=("$1"); fi
+  if ! ctest --test-dir "$2" --output-on-failure --no-tests=error -j "$jobs"; then failed+=("$1"); fi
 }
 
 echo "== building native"
-configure_and_build "$build/native"
+configure_and_build "$build/native" -DSARVELS_BENCH=ON
 run_ctest native "$build/native"
 "$root/tools/check-exports.sh" "$build/native/libsarvels.so" || failed+=(exports-linux)
 
@@ -94,7 +93,11 @@ for exe in "$build"/windows/tests/test_*.exe; do
 done
 wineserver -k 2>/dev/null || true
 echo "wine: $passed passed, $wine_failed failed"
-((wine_failed == 0 && programs > 0)) || failed+=(wine)
+if ((programs == 0)); then
+  echo "wine: no Windows test program found in $build/windows/tests" >&2
+  failed+=(wine)
+fi
+((wine_failed == 0)) || failed+=(wine)
 
 if ((${#failed[@]})); then
   echo "FAILED suites: ${failed[*]}"
