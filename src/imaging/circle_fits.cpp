@@ -136,7 +136,7 @@ class TrimmingRound {
 
   // Whether the centre lies above the mean height of the kept points. With no point
   // kept there is no mean height to compare, and the fit stands.
-  bool CentreAboveKeptPoints() const {
+  bool CenterAboveKeptPoints() const {
     double sum = 0;
     int count = 0;
     for (int i = 0; i < Size(); ++i) {
@@ -210,7 +210,7 @@ double ProfileCircleFitRobust(const double* x, const double* y, const char* vali
     if (left == kept || left < minKeep) break;
     kept = left;
   }
-  if (round.CentreAboveKeptPoints()) return Fail(cx, cy);
+  if (round.CenterAboveKeptPoints()) return Fail(cx, cy);
   *cx = round.Circle().cx;
   *cy = round.Circle().cy;
   return round.Radius();

@@ -133,12 +133,12 @@ TEST_F(ChippingTest, ShortLinesAreNotFilteredAndUseTheCentralRange) {
 
 // Mean and largest absolute deviation of v[first .. end - 1] from their mean.
 std::pair<double, double> Deviations(const std::vector<double>& v, int32_t first, int32_t end) {
-  double centre = 0;
-  for (int32_t i = first; i < end; ++i) centre += v[i] / (end - first);
+  double center = 0;
+  for (int32_t i = first; i < end; ++i) center += v[i] / (end - first);
   double sum = 0, largest = 0;
   for (int32_t i = first; i < end; ++i) {
-    sum += std::fabs(v[i] - centre);
-    largest = std::max(largest, std::fabs(v[i] - centre));
+    sum += std::fabs(v[i] - center);
+    largest = std::max(largest, std::fabs(v[i] - center));
   }
   return {sum / (end - first), largest};
 }
@@ -169,7 +169,7 @@ TEST_F(ChippingTest, SlotIsRatedWithItsLimits) {
   EXPECT_EQ(slot.HighLimit, 1.0);  // the limits stay
 }
 
-TEST_F(ChippingTest, EmptyCentreLineGivesNoResult) {
+TEST_F(ChippingTest, EmptyCenterLineGivesNoResult) {
   SetHeights({1, 2, 3, 4, 5});
   CalcChipping(0);  // a result of an earlier run
   SetHeights({});

@@ -276,7 +276,7 @@ TEST_F(PrefilterTest, InvertZNegatesEveryDigitButTheSmallest) {
 
 struct BorderCase {
   double left, right;
-  bool centred;
+  bool centered;
   double expectedLeft, expectedRight;
 };
 
@@ -291,9 +291,9 @@ TEST_F(PrefilterTest, EvaluationBordersTakeTheirShareOfEachHalfWidth) {
       {0.5, 0.5, false, 0.25, 0.75},  // origin at the first pixel
   };
   for (const BorderCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.left << " / " << c.right << (c.centred ? " centred" : ""));
+    SCOPED_TRACE(::testing::Message() << c.left << " / " << c.right << (c.centered ? " centred" : ""));
     FillImage(Source(), 129, 10, Plane, {1.0 / 128, 0.001, 0.0001});
-    Source().Centered = c.centred;
+    Source().Centered = c.centered;
     Source().UpdateOrigin();
     SetBorders(c.left, c.right);
     CalcPrefilter(0);
