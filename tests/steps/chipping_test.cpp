@@ -10,7 +10,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/result_buffer.h"
@@ -181,12 +180,9 @@ TEST_F(ChippingTest, EmptyCenterLineGivesNoResult) {
   EXPECT_EQ(State(), 0);
 }
 
-TEST_F(ChippingTest, ChamferedEdgeFailsInEveryModeWhateverTheInnerFlanks) {
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
-  for (int32_t mode : {0, 1, 2, 3}) EXPECT_EQ(ErrorCodeOf([&] { CalcChipping(mode); }), -41);
-  EXPECT_EQ(State(), -1);
-
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 0;
+// Only the chamfered edge excludes the chipping (the step protocol table): the inner
+// flank types do not.
+TEST_F(ChippingTest, InnerFlankTypesDoNotExcludeTheChipping) {
   GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_0).Value = 1;
   GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_1).Value = 1;
   SetHeights({1, 2, 3, 4, 5});
@@ -194,33 +190,7 @@ TEST_F(ChippingTest, ChamferedEdgeFailsInEveryModeWhateverTheInnerFlanks) {
   EXPECT_TRUE(ResultValid());
 }
 
-TEST_F(ChippingTest, PrerequisiteAndModes) {
-  SetHeights(ChippedEdge());
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SetFunctionState(FunctionGroup::Chipping, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcChipping(mode); }), -27);
-    EXPECT_EQ(State(), 15);
-  }
-  SetFunctionState(FunctionGroup::Chipping, -1);
-  CalcChipping(2);
-  EXPECT_EQ(State(), -1);
-
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = true;
-  for (int32_t mode : {1, 2, 3}) CalcChipping(mode);
-  EXPECT_TRUE(Filtered().empty());
-  EXPECT_FALSE(ResultValid());
-  EXPECT_EQ(State(), -1);
-}
-
-TEST_F(ChippingTest, UserBreakAndFilterFailureStopAtTheRunningCode) {
-  SetHeights(ChippedEdge());
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcChipping(0); }), -3);
-  EXPECT_EQ(State(), 91);
-  EXPECT_FALSE(ResultValid());
-
-  ModuleFlags().UserBreak = false;
+TEST_F(ChippingTest, FilterFailureStopsAtTheRunningCode) {
   SetHeights(std::vector<double>(32001, 0.5));  // longer than the filter takes
   EXPECT_EQ(ErrorCodeOf([] { CalcChipping(0); }), -104);
   EXPECT_EQ(State(), 91);

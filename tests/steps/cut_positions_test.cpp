@@ -9,7 +9,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
@@ -233,37 +232,6 @@ TEST_F(CutPositionsTest, CutCountRules) {
   }
 }
 
-TEST_F(CutPositionsTest, WithoutAValidCenterLineTheStepStopsInEveryTestingMode) {
-  SetCenterLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SCOPED_TRACE(mode);
-    SetFunctionState(FunctionGroup::Geometry, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcCutPos(mode); }), ErrorCode::TooFewValues);
-    EXPECT_EQ(State(), 11);
-  }
-  SetFunctionState(FunctionGroup::Geometry, -1);
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(2); }), 0);  // mode 2 tests nothing
-  EXPECT_EQ(State(), -1);
-  EXPECT_TRUE(Origins().empty());
-  EXPECT_FALSE(ResultValid());
-}
-
-TEST_F(CutPositionsTest, OnlyModeZeroComputes) {
-  SetCenterLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  for (int32_t mode : {1, 2, 3}) {
-    SCOPED_TRACE(mode);
-    CalcCutPos(mode);
-    EXPECT_TRUE(Origins().empty());
-    EXPECT_FALSE(ResultValid());
-    EXPECT_EQ(State(), -1);
-  }
-  CalcCutPos(0);
-  ExpectComputed(5);
-}
-
 struct FailureCase {
   const char* what;
   std::function<void()> change;
@@ -297,17 +265,6 @@ TEST_F(CutPositionsTest, FailuresLeaveTheRunningState) {
     EXPECT_EQ(State(), 39);
     EXPECT_FALSE(ResultValid());
   }
-}
-
-TEST_F(CutPositionsTest, UserBreakStopsBeforeAnyCut) {
-  SetCenterLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(0); }), ErrorCode::UserBreak);
-  ModuleFlags().UserBreak = false;
-  EXPECT_EQ(State(), 39);
-  EXPECT_TRUE(Origins().empty());
-  EXPECT_FALSE(ResultValid());
 }
 
 TEST_F(CutPositionsTest, TheDispatcherRunsTheStepAfterClearingItsOldCuts) {

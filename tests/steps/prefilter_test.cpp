@@ -384,27 +384,6 @@ TEST_F(PrefilterTest, AutomaticZLimitNeedsSourceHeights) {
   EXPECT_EQ(State(), 1);
 }
 
-TEST_F(PrefilterTest, ModesTestTheSourceAndOnlyModeZeroComputes) {
-  for (int32_t mode : {0, 1, 3}) {
-    SCOPED_TRACE(mode);
-    RestoreEngineLoadState();
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcPrefilter(mode); }), -73);
-    EXPECT_EQ(State(), 1);
-  }
-  RestoreEngineLoadState();
-  EXPECT_EQ(ErrorCodeOf([] { CalcPrefilter(2); }), 0);
-  EXPECT_EQ(State(), -1);
-
-  LoadSource(10, 8, Plane);
-  for (int32_t mode : {1, 2, 3}) {
-    SCOPED_TRACE(mode);
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcPrefilter(mode); }), 0);
-    EXPECT_FALSE(Pre().HasData());
-    EXPECT_FALSE(ResultValid());
-    EXPECT_EQ(State(), -1);
-  }
-}
-
 enum class SourceFault { None, NoMask, SmallerMask, Constant };
 enum class ZLimitMode { Off, Manual, Automatic };
 

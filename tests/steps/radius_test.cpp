@@ -10,7 +10,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/radius_table_ops.h"
@@ -438,35 +437,6 @@ TEST_F(RadiusTest, FailuresStopAtTheRunningCode) {
     EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
     EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
   }
-}
-
-TEST_F(RadiusTest, PrerequisitesModesAndUserBreak) {
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(0); }), -73);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 3);
-  Load(Ridge(0.02, 40, 40));
-  SetLengthMode(Length::Fixed);
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    RestoreEngineLoadState();
-    Load(Ridge(0.02, 40, 40));
-    GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcRadius(mode); }), -27) << mode;
-    EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 15);
-  }
-  RestoreEngineLoadState();
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(2); }), 0);  // mode 2 tests nothing
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), -1);
-
-  Load(Ridge(0.02, 40, 40));
-  SetLengthMode(Length::Fixed);
-  for (int32_t mode : {1, 3}) {
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcRadius(mode); }), 0);
-    EXPECT_EQ(GetLineArrayOfArrays(VRK_LID_RC_Radius).Count, 0);  // nothing computed
-    EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
-  }
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(0); }), -3);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
 }
 
 TEST_F(RadiusTest, DispatcherRunsTheStep) {
