@@ -165,6 +165,38 @@ TEST_F(KFactorTest, CircleInARightAngleWedgeGivesTangentLengthsAndFactorOne) {
   EXPECT_EQ(State(), 0);
 }
 
+// On an asymmetric wedge (flanks at 30 and 60 degrees) the area mode puts A and B at
+// the factor times the square root of the area between profile and flank line on
+// their side of x = 0, measured along the flank from T. The areas are integrated
+// from the analytic profile; the sum over samples counts the sample at j0 whole,
+// half a sample more than the integral to x = 0. A and B are whole samples: within
+// one sample along their flank.
+TEST_F(KFactorTest, AreaModePlacesAAndBAtTheRootsOfTheirAreas) {
+  const TCutProfile profile = Rounded(0.04, 30, 60);
+  LoadCentredCutLines(kGrid, {profile});
+  Set(VRK_PID_KF_BreakOffThres, 1e-6);
+  const double factor = ParamValue<double>(VRK_PID_KF_CalcFactorAB);
+  const double tanLo = std::tan(30 * kPi / 180), tanHi = std::tan(60 * kPi / 180);
+  auto area = [&](double from, double to, double slope) {
+    const int steps = 20000;
+    const double h = (to - from) / steps;
+    double sum = 0;
+    for (int i = 0; i < steps; ++i) {
+      const double x = from + (i + 0.5) * h;
+      sum += kOffset + slope * x - CutProfileHeight(profile, x);
+    }
+    return sum * h;
+  };
+  const double apexGap = kOffset - CutProfileHeight(profile, 0);
+  const double areaA = area(-0.1, 0, tanLo) + apexGap * kGrid.Step / 2;
+  const double areaB = area(0, 0.1, -tanHi) + apexGap * kGrid.Step / 2;
+
+  CalcKFactor(0);
+
+  EXPECT_NEAR(Value(VRK_LID_KF_LenA, 0), factor * std::sqrt(areaA), kGrid.Step / std::cos(30 * kPi / 180));
+  EXPECT_NEAR(Value(VRK_LID_KF_LenB, 0), factor * std::sqrt(areaB), kGrid.Step / std::cos(60 * kPi / 180));
+}
+
 // Without the area mode A is the first sample, going out from T, whose smoothed
 // distance from the flank line is below the threshold: next to the point where the
 // distance of the circle from its flank line equals the threshold. With the area
