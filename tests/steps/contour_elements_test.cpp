@@ -14,6 +14,7 @@
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/vrk_api.h"
 #include "steps/centred_cut_lines.h"
 #include "steps/evaluation/contour_elements.h"
 #include "support/engine_state.h"
@@ -218,6 +219,16 @@ TEST_F(ContourElementsTest, RatingExcludeLeavesTheOutlyingLineOut) {
   EXPECT_EQ(GetResultSlot(kAbsFirst + 3).Count, 3);  // equal values: nothing to exclude
 }
 
+TEST_F(ContourElementsTest, RunsThroughTheDispatcher) {
+  AllElements();
+  SwitchAll(true);
+  Load({kChamferedSplitEdge});
+  vrk_CE_RunFunction(55, 0);
+  EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 55);
+  EXPECT_EQ(vrk_CE_GetFunctionState(FunctionGroup::ContourElements), 0);
+  EXPECT_EQ(GetResultSlot(kAbsFirst).Count, 1);
+}
+
 TEST_F(ContourElementsTest, FailuresAndModes) {
   struct TRow {
     std::string name;
@@ -231,6 +242,7 @@ TEST_F(ContourElementsTest, FailuresAndModes) {
       {"virtual inner flank 1", [] { Set(VRK_PID_FTy_FlankTypeI_1, 1); }, 0, -41, -1},
       {"fine centre not valid", [] { Set(VRK_PID_CutRes_FineCenterValid, false); }, 1, -27, 15},
       {"cut origins missing", [] { GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0).SetSize(0); }, 0, -123, 101},
+      {"no cut line", [] { Set(VRK_PID_CLn_LineCount, 0); }, 0, -123, 101},
       {"checking mode", [] {}, 3, 0, -1},
   };
   for (const TRow& row : rows) {

@@ -16,6 +16,7 @@
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/vrk_api.h"
 #include "steps/centred_cut_lines.h"
 #include "steps/evaluation/kfactor.h"
 #include "support/engine_state.h"
@@ -585,6 +586,8 @@ TEST_F(KFactorTest, FailuresAndTheirFunctionStates) {
        0, -104, 71},
       {"cut line of another length", [] { GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, 0).SetSize(kGrid.Samples - 1); },
        0, -123, 71},
+      {"more lines than cut lines", [] { Set(VRK_PID_CLn_LineCount, 2); }, 0, -123, 71},
+      {"no cut line", [] { Set(VRK_PID_CLn_LineCount, 0); }, 0, -123, 71},
   };
   for (const TFailureRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -605,6 +608,17 @@ TEST_F(KFactorTest, IsoBreakOffPointOnTheOppositeFlankLineFails) {
   Set(VRK_PID_KF_ISO13715, true);
   EXPECT_EQ(ErrorCodeOf([] { CalcKFactor(0); }), -104);
   EXPECT_EQ(State(), 71);
+}
+
+TEST_F(KFactorTest, RunsThroughTheDispatcher) {
+  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  vrk_CE_RunFunction(40, 0);
+  EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 40);
+  EXPECT_EQ(vrk_CE_GetFunctionState(FunctionGroup::KFactor), 0);
+  EXPECT_EQ(GetResultSlot(kLenACriterion).Count, 1);
+  Set(VRK_PID_FTy_CEdgeType, 2);
+  EXPECT_EQ(ErrorCodeOf([] { vrk_CE_RunFunction(40, 2); }), -41);
+  EXPECT_EQ(GetResultSlot(kLenACriterion).Count, 0);  // invalidated before the run
 }
 
 // Modes 1 and 3 check and mode 2 tests only the form type: none of them measures.

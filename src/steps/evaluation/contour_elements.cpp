@@ -5,13 +5,13 @@
 #include "base/arrays.h"
 #include "base/error_codes.h"
 #include "base/spatial_geometry.h"
-#include "engine/engine_state.h"
 #include "engine/line_points.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
+#include "engine/step_rows.h"
 #include "engine/work_images.h"
 #include "steps/evaluation/contour_quantities.h"
 #include "steps/evaluation/evaluation_frame.h"
@@ -62,11 +62,11 @@ TContourSwitches ReadSwitches() {
 
 TDoubleAr& ValueLine(int32_t q, int32_t k) { return GetLineAs<TDoubleAr>(kQuantities[q].Line, k); }
 
-// n elements holding `value`; an empty line stays empty.
+// n elements holding `value` (-123 when there is no cut line to fill).
 template <class Array>
 void Reset(Array& line, int32_t n, typename Array::Element value) {
   line.SetSize(n);
-  if (n > 0) line.FillAll(value);
+  line.FillAll(value);
 }
 
 void ResetLines(int32_t n) {
@@ -143,7 +143,7 @@ void MeasureContourElements() {
   TQuantitySums sums{};
   for (int32_t j = 0; j < n; ++j) MeasureCutLine(j, holder, on, sums);
 
-  const int32_t exclude = EngineState().RatingExclude[EvaluationFrame::ContourElements.ExcludeIndex];
+  const int32_t exclude = OutlierExclusionCount(StepId::ContourElements);
   for (int32_t q = 0; q < kQuantityCount; ++q) {
     for (int32_t k = 0; k < kElements; ++k) {
       ExcludeOutlyingLines(ValueLine(q, k), ContourCriterion(static_cast<TContourQuantity>(q), k), sums[q][k],
@@ -166,6 +166,5 @@ void CalcContourElementStats() {
 }
 
 void CalcContourElements(int32_t mode) {
-  RunEvaluation(EvaluationFrame::ContourElements, mode, {{FineCenterValid, 15, ErrorCode::TooFewValues}},
-                MeasureContourElements, CalcContourElementStats);
+  RunEvaluation(StepId::ContourElements, mode, MeasureContourElements, CalcContourElementStats);
 }

@@ -16,6 +16,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
+#include "engine/step_rows.h"
 #include "imaging/profile_filters.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "steps/evaluation/kfactor_flanks.h"
@@ -89,7 +90,7 @@ void CheckInnerFlanks(const TKFactorSettings& s) {
   if (s.Flanks.EvalMode != 1 || s.Flanks.RefFlank != reference) Fail(ErrorCode::InvalidArgument);
 }
 
-// A plain line of n value-initialised elements (0, default points and lines).
+// A plain line of n elements.
 template <class Array>
 Array& SizedLine(int32_t id, int32_t n) {
   Array& line = GetLineAs<Array>(id, 0);
@@ -114,14 +115,20 @@ struct TKFactorLines {
   TdPoint2DAr* IsoB;
 };
 
+// The lines of n elements: points and lines default, the values and the area sign 0
+// (filling a line fails with -123 when there is no cut line).
 TKFactorLines ResetResultLines(int32_t n) {
-  return {&SizedLine<TdPoint2DAr>(VRK_LID_KF_KFLoPt, n),   &SizedLine<TdPoint2DAr>(VRK_LID_KF_KFHiPt, n),
-          &SizedLine<TdPoint2DAr>(VRK_LID_KF_KFTopPt, n),  &SizedLine<TdPoint2DAr>(VRK_LID_KF_KRDeltaPt, n),
-          &SizedLine<TdLine2DAr>(VRK_LID_KF_LoLine, n),    &SizedLine<TdLine2DAr>(VRK_LID_KF_HiLine, n),
-          &SizedLine<TDoubleAr>(VRK_LID_KF_Factor, n),     &SizedLine<TDoubleAr>(VRK_LID_KF_Radius, n),
-          &SizedLine<TDoubleAr>(VRK_LID_KF_LenA, n),       &SizedLine<TDoubleAr>(VRK_LID_KF_LenB, n),
-          &SizedLine<TShortAr>(VRK_LID_KF_ArSign, n),      &SizedLine<TdPoint2DAr>(VRK_LID_KF_IsoA, n),
-          &SizedLine<TdPoint2DAr>(VRK_LID_KF_IsoB, n)};
+  const TKFactorLines out = {
+      &SizedLine<TdPoint2DAr>(VRK_LID_KF_KFLoPt, n),  &SizedLine<TdPoint2DAr>(VRK_LID_KF_KFHiPt, n),
+      &SizedLine<TdPoint2DAr>(VRK_LID_KF_KFTopPt, n), &SizedLine<TdPoint2DAr>(VRK_LID_KF_KRDeltaPt, n),
+      &SizedLine<TdLine2DAr>(VRK_LID_KF_LoLine, n),   &SizedLine<TdLine2DAr>(VRK_LID_KF_HiLine, n),
+      &SizedLine<TDoubleAr>(VRK_LID_KF_Factor, n),    &SizedLine<TDoubleAr>(VRK_LID_KF_Radius, n),
+      &SizedLine<TDoubleAr>(VRK_LID_KF_LenA, n),      &SizedLine<TDoubleAr>(VRK_LID_KF_LenB, n),
+      &SizedLine<TShortAr>(VRK_LID_KF_ArSign, n),     &SizedLine<TdPoint2DAr>(VRK_LID_KF_IsoA, n),
+      &SizedLine<TdPoint2DAr>(VRK_LID_KF_IsoB, n)};
+  for (TDoubleAr* values : {out.Factor, out.Radius, out.LenA, out.LenB}) values->FillAll(0);
+  out.AreaSign->FillAll(0);
+  return out;
 }
 
 // KF_CutFlt: a copy of the raw heights of every cut line, of L samples each.
@@ -217,7 +224,7 @@ void StorePoints(int32_t c, const TKFactorPoints& p, bool iso, const TKFactorLin
 
 // The four exclusions one after the other: each sees only its own criterion.
 void ExcludeOutliers(const TKFactorSums& sums) {
-  const int32_t exclude = EngineState().RatingExclude[EvaluationFrame::KFactor.ExcludeIndex];
+  const int32_t exclude = OutlierExclusionCount(StepId::KFactor);
   for (int32_t v = 0; v < kValueCount; ++v) {
     const TRatedValue& rated = kRatedValues[v];
     ExcludeOutlyingLines(GetLineAs<TDoubleAr>(rated.Line, 0), rated.Criterion, sums[v], exclude);
@@ -231,7 +238,6 @@ void MeasureKFactor() {
   const TKFactorLines out = ResetResultLines(s.LineCount);
   LowPass(s);
   const TFlankPlans plans = PlanFlanks(s.Flanks, s.ZeroId, s.Step);
-  if (s.LineCount == 0) return;
   std::vector<char> mask;
   if (plans.NeedsMask()) {
     if (s.SampleCount > kLongestMaskedLine) Fail(ErrorCode::UnusableValue);
@@ -270,7 +276,5 @@ void CalcKFactorStats() {
 }
 
 void CalcKFactor(int32_t mode) {
-  RunEvaluation(EvaluationFrame::KFactor, mode,
-                {{FineCenterValid, 15, ErrorCode::TooFewValues}, {CutLinesLongEnough, 16, ErrorCode::TooFewValues}},
-                MeasureKFactor, CalcKFactorStats);
+  RunEvaluation(StepId::KFactor, mode, MeasureKFactor, CalcKFactorStats);
 }
