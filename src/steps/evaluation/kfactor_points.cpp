@@ -4,9 +4,16 @@
 #include <cmath>
 
 #include "base/debug_check.h"
+#include "base/error.h"
+#include "base/error_codes.h"
 #include "base/portable_math.h"
 #include "base/rounding.h"
 #include "imaging/profile_filters.h"
+
+#if !defined(__SSE2__)
+#error "the distance profiles need SSE2"
+#endif
+#include <emmintrin.h>
 
 namespace {
 
@@ -34,19 +41,44 @@ double SumOver(const std::vector<double>& v, int64_t first, int64_t last) {
   return sum;
 }
 
-// The distance profiles from the lower flank line up to the top index t and from
-// the upper one after it; the absolute distance is smoothed.
-void FillDistances(const TKFactorLine& line, const TKFactorFlanks& flanks, int64_t top, TKFactorScratch& scratch) {
-  std::vector<double>& distance = scratch.Distance;
-  std::vector<double>& height = scratch.Height;
-  SARVELS_DCHECK(distance.size() == static_cast<size_t>(line.Count) && height.size() == distance.size());
-  for (int64_t i = 0; i < line.Count; ++i) {
-    const TdLine2D& flank = i <= top ? flanks.Lower : flanks.Upper;
-    const double z = flank.PointAtX(line.X[i]).y;
-    distance[i] = std::fabs(z - line.Z[i]);
-    height[i] = line.Z[i] - z;
+// The distances of samples first .. end - 1 from one flank line, its heights in the
+// arithmetic of TdLine2D::PointAtX (y + (x - x0) dy / dx; the caller has made sure
+// the line is not vertical). Two samples at a time with SSE2, which both builds
+// have; lane by lane the same IEEE operations as the plain loop, which takes the
+// last odd sample.
+void FillSpan(const TKFactorLine& line, const TdLine2D& flank, int64_t first, int64_t end, double* distance,
+              double* height) {
+  const double* x = line.X;
+  const double* z = line.Z;
+  const double x0 = flank.x, y0 = flank.y, dx = flank.DirX, dy = flank.DirY;
+  int64_t i = first;
+  const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vdx = _mm_set1_pd(dx), vdy = _mm_set1_pd(dy);
+  const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  for (; i + 2 <= end; i += 2) {
+    const __m128d onLine = _mm_add_pd(vy0, _mm_div_pd(_mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(x + i), vx0), vdy), vdx));
+    const __m128d zi = _mm_loadu_pd(z + i);
+    _mm_storeu_pd(distance + i, _mm_and_pd(_mm_sub_pd(onLine, zi), noSign));
+    _mm_storeu_pd(height + i, _mm_sub_pd(zi, onLine));
   }
-  ProfileMeanSmooth(distance.data(), line.Count);
+  for (; i < end; ++i) {
+    const double onLine = y0 + (x[i] - x0) * dy / dx;
+    distance[i] = std::fabs(onLine - z[i]);
+    height[i] = z[i] - onLine;
+  }
+}
+
+// The distance profiles from the lower flank line up to the top index t and from
+// the upper one after it; the absolute distance is smoothed. -104 for a flank line
+// that PointAtX refuses.
+void FillDistances(const TKFactorLine& line, const TKFactorFlanks& flanks, int64_t top, TKFactorScratch& scratch) {
+  SARVELS_DCHECK(scratch.Distance.size() == static_cast<size_t>(line.Count) &&
+                 scratch.Height.size() == scratch.Distance.size());
+  if (flanks.Lower.IsVertical() || flanks.Upper.IsVertical()) Fail(ErrorCode::UnusableValue);
+  double* distance = scratch.Distance.data();
+  double* height = scratch.Height.data();
+  FillSpan(line, flanks.Lower, 0, top + 1, distance, height);
+  FillSpan(line, flanks.Upper, top + 1, line.Count, distance, height);
+  ProfileMeanSmooth(distance, line.Count);
 }
 
 // The break-off sample: the first from `from` stepping by `step` to `to` (inclusive)
