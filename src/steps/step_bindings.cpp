@@ -6,6 +6,8 @@
 #include "base/error_codes.h"
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
+#include "steps/evaluation/contour_elements.h"
+#include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
@@ -33,10 +35,10 @@ constexpr TStepBinding kBindings[] = {
     {StepId::FineCenter, StepNotAvailable},
     {StepId::Radius, CalcRadius},
     {StepId::FormDeviation, StepNotAvailable},
-    {StepId::KFactor, StepNotAvailable},
+    {StepId::KFactor, CalcKFactor},
     {StepId::Chamfer, CalcChamfer},
     {StepId::Chipping, CalcChipping},
-    {StepId::ContourElements, StepNotAvailable},
+    {StepId::ContourElements, CalcContourElements},
 };
 static_assert(BindsEveryStepOnce(kBindings), "every step of kStepRows needs exactly one binding");
 

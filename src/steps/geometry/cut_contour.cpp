@@ -49,9 +49,7 @@ TContourSettings ReadSettings() {
   const TFormTypeParams& form = EngineState().FormTypeParams;
   TContourSettings s;
   s.EdgeType = form.CEdgeType->Value;
-  s.Enabled = {form.SplitFlank0->Value && form.FlankTypeO0->Value == 0, form.FlankTypeI0->Value == 0,
-               s.EdgeType == 2, form.FlankTypeI1->Value == 0,
-               form.SplitFlank1->Value && form.FlankTypeO1->Value == 0};
+  s.Enabled = ElementsOfFormType();
   s.VirtualFlank0 = form.FlankTypeI0->Value == 1;
   s.VirtualFlank1 = form.FlankTypeI1->Value == 1;
   s.ChamferAngle = form.ChamferAngle->Value;
