@@ -52,7 +52,7 @@ class ContourElementsTest : public EngineTest {
   static void Load(const std::vector<TElements>& lines, TdPoint2D direction = TdPoint2D(0, 1)) {
     const int32_t n = static_cast<int32_t>(lines.size());
     TCutProfile profile;
-    LoadCentredCutLines(TCutGrid{101, 50, 0.001}, std::vector<TCutProfile>(lines.size(), profile));
+    LoadCenteredCutLines(TCutGrid{101, 50, 0.001}, std::vector<TCutProfile>(lines.size(), profile));
     TdPoint2DAr& origins = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0);
     TdPoint2DAr& slopes = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgSlope, 0);
     origins.SetSize(n);

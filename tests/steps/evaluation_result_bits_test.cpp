@@ -50,7 +50,7 @@ struct TPinnedSlot {
 class EvaluationResultBitsTest : public EngineTest {};
 
 TEST_F(EvaluationResultBitsTest, KFactorAndContourElementSlotsHaveTheirBits) {
-  LoadCentredCutLines(TCutGrid{}, {Ridge(0.03, 38, 47), Ridge(0.05, 41, 44), Ridge(0.04, 45, 42)});
+  LoadCenteredCutLines(TCutGrid{}, {Ridge(0.03, 38, 47), Ridge(0.05, 41, 44), Ridge(0.04, 45, 42)});
   TdPoint2DAr& origins = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0);
   TdPoint2DAr& slopes = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgSlope, 0);
   origins.SetSize(3);

@@ -99,7 +99,7 @@ class KFactorTest : public EngineTest {
   // The sharp wedge z = -|x| on the exact grid, with its exact flank lines through
   // T = (0, 0) as envelope lines: every distance from a flank line is exactly 0.
   static void LoadExactWedges(int32_t lines) {
-    LoadCentredCutLines(kExactGrid, std::vector<TCutProfile>(lines, Rounded(0)));
+    LoadCenteredCutLines(kExactGrid, std::vector<TCutProfile>(lines, Rounded(0)));
     for (int32_t c = 0; c < lines; ++c) {
       SetHeights(c, kExactGrid, [](double x) { return -std::fabs(x); });
       SetEnvelope(c, 1, SlopeLine(0, 0, 1));
@@ -131,7 +131,7 @@ class KFactorTest : public EngineTest {
 // the flank) of the tangent points.
 TEST_F(KFactorTest, CircleInARightAngleWedgeGivesTangentLengthsAndFactorOne) {
   const double r = 0.04;
-  LoadCentredCutLines(kGrid, {Rounded(r)});
+  LoadCenteredCutLines(kGrid, {Rounded(r)});
   Set(VRK_PID_KF_BreakOffThres, 1e-6);
 
   CalcKFactor(0);
@@ -174,7 +174,7 @@ TEST_F(KFactorTest, CircleInARightAngleWedgeGivesTangentLengthsAndFactorOne) {
 // one sample along their flank.
 TEST_F(KFactorTest, AreaModePlacesAAndBAtTheRootsOfTheirAreas) {
   const TCutProfile profile = Rounded(0.04, 30, 60);
-  LoadCentredCutLines(kGrid, {profile});
+  LoadCenteredCutLines(kGrid, {profile});
   Set(VRK_PID_KF_BreakOffThres, 1e-6);
   const double factor = ParamValue<double>(VRK_PID_KF_CalcFactorAB);
   const double tanLo = std::tan(30 * kPi / 180), tanHi = std::tan(60 * kPi / 180);
@@ -205,7 +205,7 @@ TEST_F(KFactorTest, AreaModePlacesAAndBAtTheRootsOfTheirAreas) {
 TEST_F(KFactorTest, ThresholdModeBreaksOffWhereTheDistanceFallsBelowTheThreshold) {
   const double r = 0.04, threshold = 0.002;
   const TCutProfile profile = Rounded(r);
-  LoadCentredCutLines(kGrid, {profile});
+  LoadCenteredCutLines(kGrid, {profile});
   ThresholdMode(threshold);
   auto distance = [&](double x) { return kOffset + x - CutProfileHeight(profile, x); };
   double lo = -r, hi = 0;  // the distance grows from 0 at the tangent point to the apex
@@ -233,7 +233,7 @@ TEST_F(KFactorTest, ThresholdModeBreaksOffWhereTheDistanceFallsBelowTheThreshold
 // those few samples, close to la / lb = 2.
 TEST_F(KFactorTest, EllipseGivesTheRatioOfItsTangentLengths) {
   const double la = 0.08, lb = 0.04;
-  LoadCentredCutLines(kGrid, {Rounded(0.01)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.01)});
   SetHeights(0, kGrid, [&](double x) { return EllipseWedge(la, lb, x); });
   ThresholdMode(1e-10);
 
@@ -255,7 +255,7 @@ TEST_F(KFactorTest, EllipseGivesTheRatioOfItsTangentLengths) {
 // those lines; no factor and no radius, so only criteria 13 and 14.
 TEST_F(KFactorTest, Iso13715MeasuresTheDistancesToTheOppositeFlankLines) {
   const double slope = std::tan(30 * kPi / 180);
-  LoadCentredCutLines(kGrid, {Rounded(0.04, 30, 30)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04, 30, 30)});
   ThresholdMode(0.002);
   Set(VRK_PID_KF_ISO13715, true);
 
@@ -286,7 +286,7 @@ TEST_F(KFactorTest, Iso13715MeasuresTheDistancesToTheOppositeFlankLines) {
 // The first samples are invalid, so that the support cannot be sample 0 among the
 // samples of the straight flank, which all lie equally near.
 TEST_F(KFactorTest, FixedAngleModeOnASymmetricWedgeEqualsTwoFlankMode) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04)});
   SetInvalid(0, 0, 10);
   CalcKFactor(0);
   const TValues twoFlanks = Values(0);
@@ -307,7 +307,7 @@ TEST_F(KFactorTest, FixedAngleModeOnASymmetricWedgeEqualsTwoFlankMode) {
 // on the rounding where the circle has that slope, at x = r sin 35 degrees.
 TEST_F(KFactorTest, FixedAngleLineRestsOnTheProfileWhereItHasTheSlope) {
   const double r = 0.04;
-  LoadCentredCutLines(kGrid, {Rounded(r)});
+  LoadCenteredCutLines(kGrid, {Rounded(r)});
   Set(VRK_PID_KF_EvalMode, 1);
   Set(VRK_PID_KF_RefFlank, 0);
   Set(VRK_PID_KF_FixedAngle, 100.0);
@@ -327,7 +327,7 @@ TEST_F(KFactorTest, FixedAngleLineRestsOnTheProfileWhereItHasTheSlope) {
 // the flank, so it rests on the first valid sample of the range. Sample 0 counts as
 // no support: the line has no lower flank line and no values; sample 1 is a support.
 TEST_F(KFactorTest, FixedAngleSupportAtSampleZeroCountsAsNone) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04), Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04), Rounded(0.04)});
   SetInvalid(1, 0, 1);
   for (int32_t c : {0, 1}) {  // the range starts at sample 0
     GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLow, c).Set(1, -(kGrid.ZeroId + 0.5) * kGrid.Step);
@@ -352,7 +352,7 @@ TEST_F(KFactorTest, FixedAngleSupportAtSampleZeroCountsAsNone) {
 // With equal low-pass lengths and no manual option the flank lines are the envelope
 // lines, only joined at T.
 TEST_F(KFactorTest, EqualLowPassLengthsTakeTheEnvelopeLines) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04)});
   // An envelope line off the profile shows where the flank line comes from.
   const TdLine2D tilted = SlopeLine(-0.2, kOffset - 0.18, 0.9);
   SetEnvelope(0, 1, tilted);
@@ -370,7 +370,7 @@ TEST_F(KFactorTest, EqualLowPassLengthsTakeTheEnvelopeLines) {
 // envelope lines: the class mask (low-pass lengths that differ), the manual contour
 // regions, and the K-factor's own ranges each find the exact flanks again.
 TEST_F(KFactorTest, FittedFlankSourcesFindTheFlanksWhateverTheEnvelopeLines) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04)});
   CalcKFactor(0);
   const TValues reference = Values(0);
   SetEnvelope(0, 1, SlopeLine(-0.2, kOffset - 0.18, 0.9));
@@ -415,7 +415,7 @@ TEST_F(KFactorTest, FittedFlankSourcesFindTheFlanksWhateverTheEnvelopeLines) {
 TEST_F(KFactorTest, OwnLowPassFiltersTheCopyOfTheRawHeights) {
   TCutProfile rough = Rounded(0.04);
   rough.Digit = 0.0005;  // heights in steps of 0.5 um: a staircase
-  LoadCentredCutLines(kGrid, {rough});
+  LoadCenteredCutLines(kGrid, {rough});
   auto roughness = [](const double* z) {
     double sum = 0;
     for (int32_t j = 100; j < 1100; ++j) sum += std::fabs(z[j + 1] - 2 * z[j] + z[j - 1]);
@@ -506,7 +506,7 @@ TEST_F(KFactorTest, CutLinesWithoutValuesAreSkipped) {
 // The break-off search bounds come from the mean segment limits over all cut lines;
 // bounds that are not ordered skip every line.
 TEST_F(KFactorTest, UnorderedSearchBoundsSkipEveryLine) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04), Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04), Rounded(0.04)});
   GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLoMeanX, 0).Set(1, 0.01);
   GetLineAs<TDoubleAr>(VRK_LID_Cut_SegHiMeanX, 0).Set(3, -0.01);
   CalcKFactor(0);
@@ -519,7 +519,7 @@ TEST_F(KFactorTest, UnorderedSearchBoundsSkipEveryLine) {
 // The rating-exclude count of the K-factor leaves the outlying line out of each
 // value's criterion: the third line's rounding is twice as large.
 TEST_F(KFactorTest, RatingExcludeLeavesTheOutlyingLineOut) {
-  LoadCentredCutLines(kGrid, {Rounded(0.03), Rounded(0.031), Rounded(0.06)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.03), Rounded(0.031), Rounded(0.06)});
   EngineState().RatingExclude[2] = 1;  // selection bit 4
   CalcKFactor(0);
   for (int32_t n : {kRadiusCriterion, kLenACriterion, kLenBCriterion}) {
@@ -592,7 +592,7 @@ TEST_F(KFactorTest, FailuresAndTheirFunctionStates) {
   for (const TFailureRow& row : rows) {
     SCOPED_TRACE(row.name);
     RestoreEngineLoadState();
-    LoadCentredCutLines(kGrid, {Rounded(0.04)});
+    LoadCenteredCutLines(kGrid, {Rounded(0.04)});
     row.set();
     EXPECT_EQ(ErrorCodeOf([&] { CalcKFactor(row.mode); }), row.code);
     EXPECT_EQ(State(), row.state);
@@ -611,7 +611,7 @@ TEST_F(KFactorTest, IsoBreakOffPointOnTheOppositeFlankLineFails) {
 }
 
 TEST_F(KFactorTest, RunsThroughTheDispatcher) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04)});
   vrk_CE_RunFunction(40, 0);
   EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 40);
   EXPECT_EQ(vrk_CE_GetFunctionState(FunctionGroup::KFactor), 0);
@@ -623,7 +623,7 @@ TEST_F(KFactorTest, RunsThroughTheDispatcher) {
 
 // Modes 1 and 3 check and mode 2 tests only the form type: none of them measures.
 TEST_F(KFactorTest, CheckingModesMeasureNothing) {
-  LoadCentredCutLines(kGrid, {Rounded(0.04)});
+  LoadCenteredCutLines(kGrid, {Rounded(0.04)});
   for (int32_t mode : {1, 2, 3}) {
     SCOPED_TRACE(mode);
     CalcKFactor(mode);

@@ -23,7 +23,9 @@
 #include "engine/work_images.h"
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
+#include "steps/evaluation/contour_elements.h"
 #include "steps/evaluation/evaluation_frame.h"
+#include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
@@ -154,16 +156,18 @@ const TProtocolCase kCases[] = {
      VRK_PID_RadRes_ResValid, [] { return LineHasNoSubArrays(VRK_LID_RC_Radius); }},
     {"FormDeviation", 35, nullptr, 3, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 61, 62, TFormTest::Applicability,
      {{1, 0, 0}, kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_FDRes_ResValid, {}},
-    {"KFactor", 40, nullptr, 4,
+    {"KFactor", 40, CalcKFactor, 4,
      {{Flag, VRK_PID_CutRes_FineCenterValid, 15}, {AtLeast, VRK_PID_CutRes_CutLen, 16, 3}}, 71, 72,
-     TFormTest::Applicability, {kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_KFRes_ResValid, {}},
+     TFormTest::Applicability, {kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_KFRes_ResValid,
+     [] { return LineEmpty(VRK_LID_KF_Factor); }},
     {"Chamfer", 45, CalcChamfer, 5, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 81, 82, TFormTest::Applicability,
      {kRoundEdge, {1, 0, 0}, {2, 1, 0}, {2, 0, 1}}, VRK_PID_FLRes_ResValid,
      [] { return LineEmpty(VRK_LID_FL_Len); }, kChamferedEdge},
     {"Chipping", 50, CalcChipping, 6, {{Flag, VRK_PID_CLnRes_CenterLineValid, 15}}, 91, 92, TFormTest::Applicability,
      {kChamferedEdge, {2, 1, 1}}, VRK_PID_CHRes_ResValid, [] { return LineEmpty(VRK_LID_CLn_CH_CenterZFlt); }},
-    {"ContourElements", 55, nullptr, 7, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 101, 102,
-     TFormTest::Applicability, {kInner0Virtual, kInner1Virtual, {2, 1, 1}}, VRK_PID_CE1Res_ResValid, {}},
+    {"ContourElements", 55, CalcContourElements, 7, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 101, 102,
+     TFormTest::Applicability, {kInner0Virtual, kInner1Virtual, {2, 1, 1}}, VRK_PID_CE1Res_ResValid,
+     [] { return LineHasNoSubArrays(VRK_LID_CE_Len); }},
 };
 
 class StepProtocolTest : public EngineTest, public testing::WithParamInterface<TProtocolCase> {
