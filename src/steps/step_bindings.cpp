@@ -9,8 +9,12 @@
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/flank_mask.h"
 #include "steps/geometry/histogram_analysis.h"
+#include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
+#include "steps/geometry/x_slope_leveling.h"
+#include "steps/geometry/y_slope_histogram.h"
 
 namespace {
 
@@ -21,11 +25,11 @@ void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
 // One row per step, so that each step family adds its own line.
 const TStepBinding kBindings[] = {
     {1, CalcPrefilter},
-    {11, StepNotAvailable},
-    {12, StepNotAvailable},
+    {11, CalcDeterminXSlope},
+    {12, CalcDeterminHist},
     {13, CalcAnalyseHist},
-    {14, StepNotAvailable},
-    {15, StepNotAvailable},
+    {14, CalcCreateMask},
+    {15, CalcLeveling},
     {21, StepNotAvailable},
     {22, CalcCutPos},
     {23, StepNotAvailable},

@@ -17,7 +17,6 @@
 #include "engine/param_table.h"
 #include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
-#include "imaging/debug_image_dump.h"
 #include "imaging/erosion.h"
 #include "imaging/gap_filling.h"
 #include "imaging/image_args.h"
@@ -27,7 +26,7 @@
 #include "imaging/threshold.h"
 #include "imaging/valid_field.h"
 #include "imaging/valid_image.h"
-#include "ovel/float_narrowing.h"
+#include "steps/geometry/image_dumps.h"
 
 namespace {
 
@@ -113,31 +112,6 @@ void OpenMask(TValidField& mask) {
   ValidErode(&mask, true, true);
   InvertMask(mask);
 }
-
-// While the debug switch is on: the pre-processed heights, plain and with their mask
-// applied. The masked dump needs a mask of the image's size.
-void DumpPrefiltered(const TImBufValid& img) noexcept {
-  const auto width = static_cast<int16_t>(img.SizeX);
-  const auto height = static_cast<int16_t>(img.SizeY);
-  const float scaleX = NarrowToFloat(img.ScaleX), scaleY = NarrowToFloat(img.ScaleY);
-  const float scaleZ = NarrowToFloat(img.ScaleZ);
-  WriteDebugImage("ProfileDataPre", img.Data, width, height, scaleX, scaleY, scaleZ);
-  const bool maskFits = img.Valid.SizeX == img.SizeX && img.Valid.SizeY == img.SizeY;
-  WriteDebugImageValid("ProfileDataPreValid", maskFits ? img.Valid.Data : nullptr, img.Data, width, height, scaleX,
-                       scaleY, scaleZ);
-}
-
-// Dumps the pre-processed image when the computation ends, whichever way it ends.
-class DumpOnExit {
- public:
-  explicit DumpOnExit(const TImBufValid& img) : img_(img) {}
-  DumpOnExit(const DumpOnExit&) = delete;
-  DumpOnExit& operator=(const DumpOnExit&) = delete;
-  ~DumpOnExit() { DumpPrefiltered(img_); }
-
- private:
-  const TImBufValid& img_;
-};
 
 // Work image 4 := the source heights, negated on request, with the evaluation
 // borders stored and the Z limit applied on request.
@@ -225,6 +199,10 @@ void PreLimitZ() {
   SetState(State::ZLimit);
 
   TImBufValid& img = PrefilteredImage();
+  // A limit that is not a number, or heights that fall as the digits rise, would
+  // put the threshold above every pixel: refused, rather than a result without one
+  // valid pixel.
+  if (std::isnan(limit) || img.ScaleZ < 0) Fail(ErrorCode::UnusableValue);
   const TdRect2D world = img.GetWorldRect();
   const TdRect2D area(ParamValue<double>(VRK_PID_PreRes_LeftBorder), world.Min.y,
                       ParamValue<double>(VRK_PID_PreRes_RightBorder), world.Max.y);
@@ -254,7 +232,8 @@ void CalcPrefilter(int32_t mode) {
   if (mode != StepMode::Compute) return;
   TImBufValid& pre = PrefilteredImage();
   {
-    const DumpOnExit dump(pre);
+    // The pre-processed heights, plain and masked, also when the step fails.
+    const TDumpOnExit dump("ProfileDataPre", "ProfileDataPreValid", pre);
     Prefilter(pre);
   }
   SetState(0);

@@ -1,0 +1,93 @@
+#include "steps/geometry/x_slope_leveling.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "base/error.h"
+#include "base/error_codes.h"
+#include "base/plane_geometry.h"
+#include "base/portable_math.h"
+#include "engine/engine_state.h"
+#include "engine/module.h"
+#include "engine/param_registry.h"
+#include "engine/param_table.h"
+#include "engine/step_dispatcher.h"
+#include "imaging/image_statistics.h"
+#include "imaging/slope_images.h"
+#include "imaging/valid_field.h"
+#include "steps/geometry/image_dumps.h"
+#include "steps/geometry/slope_limit.h"
+
+namespace {
+
+// Function states of group 1.
+namespace State {
+constexpr int32_t PrefilteredMissing = 2;
+constexpr int32_t PrefilterInvalid = 6;
+constexpr int32_t Running = 33;
+}  // namespace State
+
+void SetState(int32_t state) { SetFunctionState(FunctionGroup::Geometry, state); }
+
+// The tilt about Y by the settings: measured, or with the leveling skipped the
+// fixed angle when one is given; otherwise it stays as the invalidation left it.
+void FindTiltAboutY(TImBufValid& pre, const TRoi& region) {
+  if (!ParamValue<bool>(VRK_PID_Lev_SkipLeveling)) {
+    TImBufValid& slope = GetImageBuffer(WorkImage::XSlope);
+    LevTiltAngles().y = MeasureTiltAboutY(pre, slope, region, ParamValue<double>(VRK_PID_Fix_Lev_XSlopeLimit));
+  } else if (ParamValue<bool>(VRK_PID_Lev_isFixedLevelingX)) {
+    LevTiltAngles().y = ParamValue<double>(VRK_PID_Lev_FixedLevelingX);
+  }
+}
+
+}  // namespace
+
+void FindEvaluationArea(const TImBufValid& pre, double left, double right, TLevEvalArea& area) {
+  const TdRect2D world = pre.GetWorldRect();
+  area.Area = TdRect2D(left, world.Min.y, right, world.Max.y);
+  pre.CoordRectToPixelRect(area.Area, &area.Pixels);
+}
+
+double MeasureTiltAboutY(TImBufValid& pre, TImBufValid& slope, const TRoi& region, double slopeLimit) {
+  TValidField mask;
+  if (pre.Valid.HasData()) mask.Assign(&pre.Valid);
+  TRoi r = region;
+  ImBufSlopeX(&pre, &slope, &r, &mask);
+  slope.SetValid(&mask);
+  CheckUserBreak();
+
+  if (slopeLimit > 0) {
+    LimitSlopes(slope, region, slopeLimit, mask);
+    CheckUserBreak();
+  }
+
+  r = region;
+  double mean = 0;
+  ImBufMean(&slope, &r, &mean, &mask);
+  return pmath::Atan(mean * slope.ScaleZ) * (-180) / std::numbers::pi;
+}
+
+void CalcDeterminXSlope(int32_t mode) {
+  if (mode == StepMode::FormTypeOnly) return;
+  TImBufValid& pre = GetImageBuffer(WorkImage::Prefiltered);
+  if (!pre.HasData()) {
+    SetState(State::PrefilteredMissing);
+    Fail(ErrorCode::InputImageEmpty);
+  }
+  if (!ParamValue<bool>(VRK_PID_PreRes_PrefilterValid)) {
+    SetState(State::PrefilterInvalid);
+    Fail(ErrorCode::TooFewValues);
+  }
+  if (mode != StepMode::Compute) return;
+
+  SetState(State::Running);
+  CheckUserBreak();
+  TLevEvalArea& area = LevEvalArea();
+  FindEvaluationArea(pre, ParamValue<double>(VRK_PID_PreRes_LeftBorder),
+                     ParamValue<double>(VRK_PID_PreRes_RightBorder), area);
+  FindTiltAboutY(pre, area.Pixels);
+  CheckUserBreak();
+  GetParamAs<bool>(VRK_PID_LevRes_DeterminXSlopeValid).Value = true;
+  DumpImage("SlopeX", "SlopeXValid", GetImageBuffer(WorkImage::XSlope));
+  SetState(0);
+}
