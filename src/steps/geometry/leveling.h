@@ -29,7 +29,8 @@ int32_t MiddleColumn(const TRoi& area);
 
 // smoothed := pre with its invalid pixels at -32768, averaged over 51 columns and
 // then 71 rows in the band of the 60 columns around the middle column (clipped to
-// the image) and the area's rows; outside the band the plain heights.
+// the image) and the area's rows; outside the band the plain heights. -77 when the
+// clipped band is not wider than 51 columns or not higher than 71 rows.
 void SmoothRidgeBand(TImBufValid& pre, TImBufValid& smoothed, const TRoi& area);
 
 // The world point (X, Y without offsets, Z in the default height mode) of the

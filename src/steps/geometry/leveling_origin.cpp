@@ -61,6 +61,9 @@ int32_t MiddleColumn(const TRoi& area) {
 void SmoothRidgeBand(TImBufValid& pre, TImBufValid& smoothed, const TRoi& area) {
   const int32_t middle = MiddleColumn(area);
   const TRoi band = ColumnsOf(pre, area, middle - kBandHalfWidth, middle + kBandHalfWidth);
+  // An area at the image's edge, or too low, leaves a band that cannot hold the
+  // windows: the ridge cannot be searched there.
+  if (band.Width() <= kBandWindowX || band.Height() <= kBandWindowY) Fail(ErrorCode::AnalysisImpossible);
   TRoi r = band;
   ImBufSetValue(&pre, &smoothed, &r, &pre.Valid, INT16_MIN, true);
   r = band;
