@@ -4,17 +4,13 @@
 #include <array>
 #include <optional>
 
-#include "base/error.h"
-#include "base/error_codes.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
-#include "engine/form_type.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "imaging/erosion.h"
 #include "imaging/gap_filling.h"
@@ -22,15 +18,9 @@
 #include "imaging/set_value.h"
 #include "imaging/valid_field.h"
 #include "steps/geometry/column_runs.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-// Function states of group 1.
-namespace State {
-constexpr int32_t SlopeMissing = 4;
-constexpr int32_t AnalysisInvalid = 9;
-constexpr int32_t Running = 36;
-}  // namespace State
 
 // A class window is 10 classes of the histogram per unit of its setting wide on
 // each side of the peak.
@@ -43,8 +33,6 @@ constexpr int kWindowErosionY = 2;
 
 // Class gaps up to this long between pixels of a surface are filled.
 constexpr int kMaxClassGap = 50;
-
-void SetState(int32_t state) { SetFunctionState(FunctionGroup::Geometry, state); }
 
 // The slope digits lo ... hi of the window around a surface's peak.
 std::pair<int32_t, int32_t> WindowDigits(const TImBuf& slope, const TFlankMaskSettings& s, int32_t slot) {
@@ -90,15 +78,11 @@ std::array<std::optional<TColumnRuns>, SurfaceSlot::Count> KeepMainRuns(TImBufVa
 }
 
 void ComputeFlankMask() {
-  SetState(State::Running);
-  CheckUserBreak();
   const TdLBuffer& smoothed = GetLineAs<TdLBuffer>(VRK_LID_Lev_YSlopeHistFlt, 0);
   const TFlankMaskSettings settings{ReadUsedPeaks(), ParamValue<int32_t>(VRK_PID_Fix_Lev_MaskClassWidth),
                                     ParamValue<int32_t>(VRK_PID_Fix_Lev_MaskClassWidthFlat), smoothed.OffsetX,
                                     smoothed.ScaleX};
   CreateFlankMask(GetImageBuffer(WorkImage::YSlope), GetImageBuffer(WorkImage::ClassImage), settings);
-  GetParamAs<bool>(VRK_PID_LevRes_CreateMaskValid).Value = true;
-  SetState(0);
 }
 
 }  // namespace
@@ -125,20 +109,6 @@ void CreateFlankMask(TImBufValid& slope, TImBufValid& classes, const TFlankMaskS
     ForceClassOrder(classes, members, *runs[slot], ClassDigit(classes, SurfaceClassValue(slot)), noSurface);
   }
   classes.SetValid(&members);
-  CheckUserBreak();
 }
 
-void CalcCreateMask(int32_t mode) {
-  if (mode != StepMode::Prerequisites && !IsFormTypeValid()) Fail(ErrorCode::FormTypeContradiction);
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!GetImageBuffer(WorkImage::YSlope).HasData()) {
-    SetState(State::SlopeMissing);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (!ParamValue<bool>(VRK_PID_LevRes_AnalyseHistValid)) {
-    SetState(State::AnalysisInvalid);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-  ComputeFlankMask();
-}
+void CalcCreateMask(int32_t mode) { RunGeometryStep(StepId::CreateMask, mode, ComputeFlankMask); }

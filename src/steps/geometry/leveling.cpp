@@ -1,26 +1,14 @@
 #include "steps/geometry/leveling.h"
 
-#include "base/error.h"
-#include "base/error_codes.h"
 #include "engine/engine_state.h"
-#include "engine/form_type.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "steps/geometry/image_dumps.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-// Function states of group 1.
-namespace State {
-constexpr int32_t PrefilteredMissing = 2;
-constexpr int32_t AnalysisInvalid = 9;
-constexpr int32_t Running = 37;
-}  // namespace State
-
-void SetState(int32_t state) { SetFunctionState(FunctionGroup::Geometry, state); }
 
 TImBufValid& Image(int32_t slot) { return GetImageBuffer(slot); }
 
@@ -76,39 +64,18 @@ void LevelImages(bool active) {
     CheckUserBreak();
   }
   LevelHeights(pre, Image(WorkImage::Intermediate1), Image(WorkImage::LeveledHeight), cs);
-  CheckUserBreak();
 }
 
 void Level() {
-  CheckUserBreak();
+  // The leveled heights, plain and masked, also when the computation fails.
+  const TDumpOnExit dump("Levelling", "LevellingValid", Image(WorkImage::LeveledHeight));
   const TRoi area = LevEvalArea().Pixels;
   const bool active = LevelingActive();
   PlaceCoordinateSystem(area, active);
   StoreLeveledBorders(area, active);
   LevelImages(active);
-  GetParamAs<bool>(VRK_PID_LevRes_LevelingValid).Value = true;
 }
 
 }  // namespace
 
-void CalcLeveling(int32_t mode) {
-  if (mode != StepMode::Prerequisites && !IsFormTypeValid()) Fail(ErrorCode::FormTypeContradiction);
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!Image(WorkImage::Prefiltered).HasData()) {
-    SetState(State::PrefilteredMissing);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (!ParamValue<bool>(VRK_PID_LevRes_AnalyseHistValid)) {
-    SetState(State::AnalysisInvalid);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-
-  SetState(State::Running);
-  {
-    // The leveled heights, plain and masked, also when the computation fails.
-    const TDumpOnExit dump("Levelling", "LevellingValid", Image(WorkImage::LeveledHeight));
-    Level();
-  }
-  SetState(0);
-}
+void CalcLeveling(int32_t mode) { RunGeometryStep(StepId::LevelImages, mode, Level); }

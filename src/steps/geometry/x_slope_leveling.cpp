@@ -3,31 +3,20 @@
 #include <algorithm>
 #include <numbers>
 
-#include "base/error.h"
-#include "base/error_codes.h"
 #include "base/plane_geometry.h"
 #include "base/portable_math.h"
 #include "engine/engine_state.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "imaging/image_statistics.h"
 #include "imaging/slope_images.h"
 #include "imaging/valid_field.h"
 #include "steps/geometry/image_dumps.h"
 #include "steps/geometry/slope_limit.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-// Function states of group 1.
-namespace State {
-constexpr int32_t PrefilteredMissing = 2;
-constexpr int32_t PrefilterInvalid = 6;
-constexpr int32_t Running = 33;
-}  // namespace State
-
-void SetState(int32_t state) { SetFunctionState(FunctionGroup::Geometry, state); }
 
 // The tilt about Y by the settings: measured, or with the leveling skipped the
 // fixed angle when one is given; otherwise it stays as the invalidation left it.
@@ -38,6 +27,15 @@ void FindTiltAboutY(TImBufValid& pre, const TRoi& region) {
   } else if (ParamValue<bool>(VRK_PID_Lev_isFixedLevelingX)) {
     LevTiltAngles().y = ParamValue<double>(VRK_PID_Lev_FixedLevelingX);
   }
+}
+
+// The evaluation area, written in every run, and the tilt about Y.
+void FindAreaAndTilt() {
+  TImBufValid& pre = GetImageBuffer(WorkImage::Prefiltered);
+  TLevEvalArea& area = LevEvalArea();
+  FindEvaluationArea(pre, ParamValue<double>(VRK_PID_PreRes_LeftBorder),
+                     ParamValue<double>(VRK_PID_PreRes_RightBorder), area);
+  FindTiltAboutY(pre, area.Pixels);
 }
 
 }  // namespace
@@ -68,26 +66,6 @@ double MeasureTiltAboutY(TImBufValid& pre, TImBufValid& slope, const TRoi& regio
 }
 
 void CalcDeterminXSlope(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  TImBufValid& pre = GetImageBuffer(WorkImage::Prefiltered);
-  if (!pre.HasData()) {
-    SetState(State::PrefilteredMissing);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (!ParamValue<bool>(VRK_PID_PreRes_PrefilterValid)) {
-    SetState(State::PrefilterInvalid);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-
-  SetState(State::Running);
-  CheckUserBreak();
-  TLevEvalArea& area = LevEvalArea();
-  FindEvaluationArea(pre, ParamValue<double>(VRK_PID_PreRes_LeftBorder),
-                     ParamValue<double>(VRK_PID_PreRes_RightBorder), area);
-  FindTiltAboutY(pre, area.Pixels);
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_LevRes_DeterminXSlopeValid).Value = true;
-  DumpImage("SlopeX", "SlopeXValid", GetImageBuffer(WorkImage::XSlope));
-  SetState(0);
+  RunGeometryStep(StepId::DeterminXSlope, mode, FindAreaAndTilt,
+                  [] { DumpImage("SlopeX", "SlopeXValid", GetImageBuffer(WorkImage::XSlope)); });
 }

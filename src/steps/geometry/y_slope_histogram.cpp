@@ -7,13 +7,11 @@
 #include "base/error_codes.h"
 #include "base/rounding.h"
 #include "engine/engine_state.h"
-#include "engine/form_type.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "imaging/image_statistics.h"
 #include "imaging/mean_filter.h"
@@ -23,15 +21,9 @@
 #include "imaging/valid_field.h"
 #include "steps/geometry/image_dumps.h"
 #include "steps/geometry/slope_limit.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-// Function states of group 1.
-namespace State {
-constexpr int32_t PrefilteredMissing = 2;
-constexpr int32_t XSlopeInvalid = 7;
-constexpr int32_t Running = 34;
-}  // namespace State
 
 // Windows of the Y-slope image's smoothing, in pixels.
 constexpr int kHeightWindowY = 20;  // the heights, before the slope
@@ -42,8 +34,6 @@ constexpr int64_t kEndClasses = 5;
 
 // The histogram's smoothing window is this many classes per unit of its setting.
 constexpr int64_t kClassesPerFilterUnit = 10;
-
-void SetState(int32_t state) { SetFunctionState(FunctionGroup::Geometry, state); }
 
 // Peaks count when they stand this far (percent of the pixels) above a valley: the
 // settings are in tenths of a percent, the flat-land one for a chamfered edge.
@@ -79,8 +69,6 @@ void StoreZeroClass(const TZeroClass& zero) {
 }
 
 void ComputeHistogram() {
-  SetState(State::Running);
-  CheckUserBreak();
   TdLBuffer& hist = GetLineAs<TdLBuffer>(VRK_LID_Lev_YSlopeHist, 0);
   TdLBuffer& smoothed = GetLineAs<TdLBuffer>(VRK_LID_Lev_YSlopeHistFlt, 0);
   MeasureSlopes(LevEvalArea().Pixels, hist, smoothed);
@@ -90,10 +78,6 @@ void ComputeHistogram() {
 
   ProfileFindPeaks(&smoothed, &GetLineAs<TIntAr>(VRK_LID_Lev_YSlopeHistPeaks, 0),
                    &GetLineAs<TIntAr>(VRK_LID_Lev_YSlopeHistValleys, 0), PeakThreshold());
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_LevRes_DeterminHistValid).Value = true;
-  DumpImage("SlopeY", "SlopeYValid", GetImageBuffer(WorkImage::YSlope));
-  SetState(0);
 }
 
 }  // namespace
@@ -138,16 +122,6 @@ TZeroClass FindZeroClass(const TdLBuffer& smoothed, double deadBand) {
 }
 
 void CalcDeterminHist(int32_t mode) {
-  if (mode != StepMode::Prerequisites && !IsFormTypeValid()) Fail(ErrorCode::FormTypeContradiction);
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!GetImageBuffer(WorkImage::Prefiltered).HasData()) {
-    SetState(State::PrefilteredMissing);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (!ParamValue<bool>(VRK_PID_LevRes_DeterminXSlopeValid)) {
-    SetState(State::XSlopeInvalid);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-  ComputeHistogram();
+  RunGeometryStep(StepId::DeterminHist, mode, ComputeHistogram,
+                  [] { DumpImage("SlopeY", "SlopeYValid", GetImageBuffer(WorkImage::YSlope)); });
 }
