@@ -43,5 +43,6 @@ void WriteClass(TImBuf& classes, TValidField& pixels, int16_t digit, TValidField
 void OrMask(TValidField& into, const TValidField& other) {
   into.CheckSameSize(&other);
   other.CheckData();
-  for (int32_t i = 0; i < into.Count; ++i) into.Data[i] = (into.Data[i] | other.Data[i]) != 0 ? 1 : 0;
+  // Bytes of 0 and 1 give 0 and 1; any other non-zero byte stays non-zero (valid).
+  for (int32_t i = 0; i < into.Count; ++i) into.Data[i] |= other.Data[i];
 }

@@ -38,6 +38,6 @@ void MarkDigitRange(TImBuf& img, int32_t lo, int32_t hi, TValidField& out);
 // classes' size).
 void WriteClass(TImBuf& classes, TValidField& pixels, int16_t digit, TValidField& members);
 
-// into := into OR other, byte by byte; -116 / -117 unless both have bytes of the
-// same size.
+// into := into OR other, byte by byte (masks of 0 and 1 stay masks of 0 and 1);
+// -116 / -117 unless both have bytes of the same size.
 void OrMask(TValidField& into, const TValidField& other);
