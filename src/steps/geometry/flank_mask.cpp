@@ -1,8 +1,8 @@
 #include "steps/geometry/flank_mask.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
@@ -58,8 +58,8 @@ void ClassifyByWindows(TImBufValid& slope, TImBufValid& classes, const TFlankMas
   }
 }
 
-// Second pass: of each class, only its longest run in every column and the runs
-// that are not much shorter stay members. Returns each class's runs.
+// Second pass: of each class, its longest run in every column and the runs longer
+// than a sixteenth of it stay members. Returns each class's runs.
 std::array<std::optional<TColumnRuns>, SurfaceSlot::Count> KeepMainRuns(TImBufValid& classes, const TUsedPeaks& used,
                                                                          TValidField& members) {
   std::array<std::optional<TColumnRuns>, SurfaceSlot::Count> runs;
