@@ -11,8 +11,12 @@
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/flank_mask.h"
 #include "steps/geometry/histogram_analysis.h"
+#include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
+#include "steps/geometry/x_slope_leveling.h"
+#include "steps/geometry/y_slope_histogram.h"
 
 namespace {
 
@@ -23,11 +27,11 @@ void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
 // One row per step of kStepRows, so that each step family adds its own line.
 constexpr TStepBinding kBindings[] = {
     {StepId::Prefilter, CalcPrefilter},
-    {StepId::DeterminXSlope, StepNotAvailable},
-    {StepId::DeterminHist, StepNotAvailable},
+    {StepId::DeterminXSlope, CalcDeterminXSlope},
+    {StepId::DeterminHist, CalcDeterminHist},
     {StepId::AnalyseHist, CalcAnalyseHist},
-    {StepId::CreateMask, StepNotAvailable},
-    {StepId::LevelImages, StepNotAvailable},
+    {StepId::CreateMask, CalcCreateMask},
+    {StepId::LevelImages, CalcLeveling},
     {StepId::CenterLine, StepNotAvailable},
     {StepId::CutPos, CalcCutPos},
     {StepId::CutLines, StepNotAvailable},

@@ -29,9 +29,13 @@
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/flank_mask.h"
 #include "steps/geometry/histogram_analysis.h"
+#include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
 #include "steps/geometry/step_protocol.h"
+#include "steps/geometry/x_slope_leveling.h"
+#include "steps/geometry/y_slope_histogram.h"
 #include "support/engine_state.h"
 
 namespace {
@@ -123,20 +127,22 @@ const TFormType kInner1Virtual{0, 0, 1};
 const TProtocolCase kCases[] = {
     {"Prefilter", 1, CalcPrefilter, 1, {{Image, WorkImage::SourceHeight, 1}}, 32, 0, TFormTest::None, {},
      VRK_PID_PreRes_PrefilterValid, [] { return ImageEmpty(WorkImage::Prefiltered); }},
-    {"DeterminXSlope", 11, nullptr, 1,
+    {"DeterminXSlope", 11, CalcDeterminXSlope, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_PreRes_PrefilterValid, 6}}, 33, 0, TFormTest::None, {},
-     VRK_PID_LevRes_DeterminXSlopeValid, {}},
-    {"DeterminHist", 12, nullptr, 1,
+     VRK_PID_LevRes_DeterminXSlopeValid,
+     [] { return ImageEmpty(WorkImage::XSlope) && LevEvalArea().Pixels == TRoi{}; }},
+    {"DeterminHist", 12, CalcDeterminHist, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_LevRes_DeterminXSlopeValid, 7}}, 34, 0,
-     TFormTest::Consistency, {}, VRK_PID_LevRes_DeterminHistValid, {}},
+     TFormTest::Consistency, {}, VRK_PID_LevRes_DeterminHistValid,
+     [] { return ImageEmpty(WorkImage::YSlope) && LineEmpty(VRK_LID_Lev_YSlopeHist); }},
     {"AnalyseHist", 13, CalcAnalyseHist, 1, {{Flag, VRK_PID_LevRes_DeterminHistValid, 8}}, 35, 0,
      TFormTest::Consistency, {}, VRK_PID_LevRes_AnalyseHistValid, HistogramAnalysisStoredNothing},
-    {"CreateMask", 14, nullptr, 1,
+    {"CreateMask", 14, CalcCreateMask, 1,
      {{Image, WorkImage::YSlope, 4}, {Flag, VRK_PID_LevRes_AnalyseHistValid, 9}}, 36, 0, TFormTest::Consistency, {},
-     VRK_PID_LevRes_CreateMaskValid, {}},
-    {"Leveling", 15, nullptr, 1,
+     VRK_PID_LevRes_CreateMaskValid, [] { return ImageEmpty(WorkImage::ClassImage); }},
+    {"Leveling", 15, CalcLeveling, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_LevRes_AnalyseHistValid, 9}}, 37, 0,
-     TFormTest::Consistency, {}, VRK_PID_LevRes_LevelingValid, {}},
+     TFormTest::Consistency, {}, VRK_PID_LevRes_LevelingValid, [] { return ImageEmpty(WorkImage::LeveledHeight); }},
     {"CenterLine", 21, nullptr, 1,
      {{Image, WorkImage::LeveledHeight, 3}, {Image, WorkImage::ClassImage, 5},
       {Flag, VRK_PID_LevRes_LevelingValid, 10}},
