@@ -8,6 +8,7 @@
 #include "steps/evaluation/chipping.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
+#include "steps/geometry/center_line.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/histogram_analysis.h"
 #include "steps/geometry/prefilter.h"
@@ -26,7 +27,7 @@ constexpr TStepBinding kBindings[] = {
     {StepId::AnalyseHist, CalcAnalyseHist},
     {StepId::CreateMask, StepNotAvailable},
     {StepId::LevelImages, StepNotAvailable},
-    {StepId::CenterLine, StepNotAvailable},
+    {StepId::CenterLine, CalcCenterLine},
     {StepId::CutPos, CalcCutPos},
     {StepId::CutLines, StepNotAvailable},
     {StepId::CutContour, CalcCutContour},

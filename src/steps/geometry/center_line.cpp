@@ -12,24 +12,16 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "imaging/mean_filter.h"
 #include "steps/geometry/center_line_ridge.h"
 #include "steps/geometry/center_line_search.h"
 #include "steps/geometry/center_line_smoothing.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-namespace State {
-constexpr int32_t LeveledMissing = 3;
-constexpr int32_t ClassesMissing = 5;
-constexpr int32_t LevelingMissing = 10;
-constexpr int32_t Running = 38;
-}  // namespace State
 
 // The band narrowing needs more columns than the ridges it may miss.
 constexpr int64_t kMinColumns = 6;
@@ -152,32 +144,6 @@ void ComputeCenterLine() {
   StoreHeights(leveled, lines);
 }
 
-// Prerequisites: an input work image without digits, then a false result of step 15.
-void CheckPrerequisites() {
-  const struct {
-    int32_t Slot, State;
-  } inputs[] = {{WorkImage::LeveledHeight, State::LeveledMissing}, {WorkImage::ClassImage, State::ClassesMissing}};
-  for (const auto& input : inputs) {
-    if (GetImageBuffer(input.Slot).HasData()) continue;
-    SetFunctionState(FunctionGroup::Geometry, input.State);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (!ParamValue<bool>(VRK_PID_LevRes_LevelingValid)) {
-    SetFunctionState(FunctionGroup::Geometry, State::LevelingMissing);
-    Fail(ErrorCode::TooFewValues);
-  }
-}
-
 }  // namespace
 
-void CalcCenterLine(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  CheckPrerequisites();
-  if (mode != StepMode::Compute) return;
-  SetFunctionState(FunctionGroup::Geometry, State::Running);
-  CheckUserBreak();
-  ComputeCenterLine();
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = true;
-  SetFunctionState(FunctionGroup::Geometry, 0);
-}
+void CalcCenterLine(int32_t mode) { RunGeometryStep(StepId::CenterLine, mode, ComputeCenterLine); }
