@@ -7,9 +7,11 @@
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
 #include "steps/evaluation/radius.h"
-#include "steps/geometry/cut_contour.h"
 #include "steps/geometry/center_line.h"
+#include "steps/geometry/cut_contour.h"
+#include "steps/geometry/cut_lines.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/fine_center.h"
 #include "steps/geometry/histogram_analysis.h"
 #include "steps/geometry/prefilter.h"
 
@@ -29,9 +31,9 @@ constexpr TStepBinding kBindings[] = {
     {StepId::LevelImages, StepNotAvailable},
     {StepId::CenterLine, CalcCenterLine},
     {StepId::CutPos, CalcCutPos},
-    {StepId::CutLines, StepNotAvailable},
+    {StepId::CutLines, CalcCutLines},
     {StepId::CutContour, CalcCutContour},
-    {StepId::FineCenter, StepNotAvailable},
+    {StepId::FineCenter, CalcFineCenter},
     {StepId::Radius, CalcRadius},
     {StepId::FormDeviation, StepNotAvailable},
     {StepId::KFactor, StepNotAvailable},

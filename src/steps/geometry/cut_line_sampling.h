@@ -1,0 +1,39 @@
+#pragma once
+// Sampling one cut line from the leveled heights: heights by bilinear interpolation
+// at equal steps along the cut, a sample valid where all four neighbouring pixels
+// are valid in the sampling mask, and the contour class of every valid sample from
+// the class image.
+
+#include <cstdint>
+#include <span>
+
+#include "base/plane_geometry.h"
+#include "imaging/roi.h"
+#include "imaging/valid_field.h"
+#include "imaging/valid_image.h"
+
+// The contour-class code of a class value of the class image: 3 - class for the
+// classes 2, 1, 0, -1 and -2 (contour elements 0 to 4 as 1 to 5), 0 for any other
+// value or an invalid class. The value is rounded to the nearest whole class first
+// (within 1e-9): interpolating between pixels of one class may miss it by an ulp.
+int32_t ContourClassCode(double classValue, bool valid);
+
+// What every cut line is sampled from. The mask has the heights' size.
+struct TCutLineSource {
+  const TImBufValid* Heights = nullptr;
+  const TValidField* Mask = nullptr;     // which heights are valid
+  const TImBufValid* Classes = nullptr;  // class values with their own mask
+  TRoi Region;  // the first and the last sample must lie in it
+};
+
+// One cut line's samples, all of the same length.
+struct TCutLineSamples {
+  std::span<double> Heights;
+  std::span<uint8_t> Valid;
+  std::span<int32_t> Classes;
+};
+
+// Samples the line from `start` in steps of `step` (leveled world units). A sample
+// outside the image has height 0, is invalid and has class 0; inside, its height is
+// stored also when it is invalid.
+void SampleCutLine(const TCutLineSource& source, TdPoint2D start, TdPoint2D step, const TCutLineSamples& out);
