@@ -36,18 +36,8 @@ TEdgeShape RoundedEdge() {
   return shape;
 }
 
-// The apex of the (tilted) profile across the edge, as world Y: the highest point of
-// the analytic profile, which is unimodal, found by ternary search.
-double ApexY(const TEdgeShape& shape) {
-  const double slope = std::tan(shape.TiltX * kPi / 180);
-  const auto height = [&](double y) { return EdgeProfileHeight(shape, y) + y * slope; };
-  double lo = -shape.Radius, hi = shape.Radius;
-  for (int i = 0; i < 200; ++i) {
-    const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
-    (height(a) < height(b) ? lo : hi) = height(a) < height(b) ? a : b;
-  }
-  return leveled_edge::RidgeWorldY(shape) + (lo + hi) / 2;
-}
+// The apex of the (tilted) profile across the edge, as world Y.
+double ApexY(const TEdgeShape& shape) { return leveled_edge::RidgeWorldY(shape) + EdgeApexOffset(shape); }
 
 template <class T>
 std::vector<T> Line(int32_t id) {

@@ -78,6 +78,23 @@ double EdgeProfileHeight(const TEdgeShape& shape, double y) {
   return r.CentreZ + std::sqrt(shape.Radius * shape.Radius - dy * dy);
 }
 
+double EdgeApexOffset(const TEdgeShape& shape) {
+  if (shape.Chamfer > 0) return 0;
+  // The tilted profile is unimodal around the rounding: a ternary search.
+  const double slope = pmath::Tan(Radians(shape.TiltX));
+  const auto height = [&](double y) { return EdgeProfileHeight(shape, y) + y * slope; };
+  double lo = -shape.Radius, hi = shape.Radius;
+  for (int i = 0; i < 200; ++i) {
+    const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+    if (height(a) < height(b)) {
+      lo = a;
+    } else {
+      hi = b;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
 TRidgeExtent RidgeExtent(const TEdgeShape& shape) {
   if (shape.Chamfer > 0) return {-shape.Chamfer / 2, shape.Chamfer / 2};
   if (shape.Radius <= 0) return {};

@@ -35,6 +35,11 @@ struct TEdgeImage {
 // The height (mm) of the edge profile at distance y (mm) from the ridge.
 double EdgeProfileHeight(const TEdgeShape& shape, double y);
 
+// The distance (mm, along Y) from the ridge row to the apex of the profile across
+// the edge: the highest point of the rounding with the tilt about X, or the middle
+// of a chamfer's land.
+double EdgeApexOffset(const TEdgeShape& shape);
+
 // Where the profile leaves the flanks, as distances from the ridge (mm): the tangent
 // points of the rounding, or the ends of the chamfer's land; both 0 for a sharp ridge.
 struct TRidgeExtent {

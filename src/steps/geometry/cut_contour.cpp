@@ -283,7 +283,7 @@ void ComputeCutContour() {
   // The counts against the cut lines that exist, before anything is made for them.
   const int32_t lines = CheckCutLineModel({VRK_LID_Cut_Lines, VRK_LID_Cut_Mask}).Lines;
   // A second run starts from the lines as the cut-line step sampled them.
-  if (RestoreShiftedCutLines()) CalcCutValidRange();
+  if (RestoreShiftedCutLines(false)) CalcCutValidRange();
   PrepareLines(lines);
   const TContourSettings settings = ReadSettings();
   for (int32_t k = 0; k < kElements; ++k) GetParamAs<bool>(kManRegUsed[k]).Value = settings.Enabled[k];

@@ -44,18 +44,28 @@ std::vector<T> ToVector(std::span<T> values) {
   return std::vector<T>(values.begin(), values.end());
 }
 
-// The arrays of line i; -123 (or -101) when one is missing, -123 when their lengths
-// differ from the heights' or the line has no validity bytes.
-TCutLineArrays ArraysOf(int32_t i) {
-  TCutLineArrays a{&GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i),       &GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, i),
-                   &GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i),           &GetLineAs<TdLine2DAr>(VRK_LID_Cut_EnvLines, i),
-                   &GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLow, i),      &GetLineAs<TDoubleAr>(VRK_LID_Cut_SegHigh, i)};
+// The sample arrays of line i with the heights' validity: -123 (or -101) when one
+// is missing, -123 when their lengths differ from the heights'.
+TCutLineArrays SampleArraysOf(int32_t i) {
+  TCutLineArrays a{&GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i), &GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, i),
+                   &GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i), nullptr, nullptr, nullptr};
   const int32_t n = a.Heights->Count;
-  const bool samplesFit = a.Raw->Count == n && a.Classes->Count == n &&
-                          element_block::Holds(a.Heights->Valid, 0, n) && a.Heights->ValidEnabled;
-  const bool elementsFit = a.Envelope->Count == kElements && a.SegLow->Count == kElements &&
-                           a.SegHigh->Count == kElements;
-  if (!samplesFit || !elementsFit) Fail(ErrorCode::IndexOutside);
+  const bool fit = a.Raw->Count == n && a.Classes->Count == n && a.Heights->ValidEnabled &&
+                   element_block::Holds(a.Heights->Valid, 0, n);
+  if (!fit) Fail(ErrorCode::IndexOutside);
+  return a;
+}
+
+// All arrays of line i, the envelope's five elements included.
+TCutLineArrays ArraysOf(int32_t i) {
+  TCutLineArrays a = SampleArraysOf(i);
+  a.Envelope = &GetLineAs<TdLine2DAr>(VRK_LID_Cut_EnvLines, i);
+  a.SegLow = &GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLow, i);
+  a.SegHigh = &GetLineAs<TDoubleAr>(VRK_LID_Cut_SegHigh, i);
+  for (const TArrayBase* elements : {static_cast<const TArrayBase*>(a.Envelope), static_cast<const TArrayBase*>(a.SegLow),
+                                     static_cast<const TArrayBase*>(a.SegHigh)}) {
+    if (elements->Count != kElements) Fail(ErrorCode::IndexOutside);
+  }
   return a;
 }
 
@@ -132,11 +142,12 @@ struct TLineCopy {
     return after;
   }
 
-  void WriteTo(TCutLineArrays& a) const {
+  void WriteTo(TCutLineArrays& a, bool withEnvelope) const {
     std::ranges::copy(Heights, a.Heights->GetData());
     std::ranges::copy(Valid, a.Heights->Valid);
     std::ranges::copy(Raw, a.Raw->GetData());
     std::ranges::copy(Classes, a.Classes->GetData());
+    if (!withEnvelope) return;
     std::ranges::copy(Envelope, a.Envelope->GetData());
     std::ranges::copy(SegLow, a.SegLow->GetData());
     std::ranges::copy(SegHigh, a.SegHigh->GetData());
@@ -153,15 +164,17 @@ bool SameLine(const TdLine2D& a, const TdLine2D& b) {
   return SameBits<double>(fa, fb) && a.Valid == b.Valid;
 }
 
-// True when the line's arrays hold exactly `expected`.
-bool Holds(const TCutLineArrays& a, const TLineCopy& expected) {
+// True when the line's arrays hold exactly `expected` (the envelope only with
+// `withEnvelope`).
+bool Holds(const TCutLineArrays& a, const TLineCopy& expected, bool withEnvelope) {
   const int32_t n = a.Heights->Count;
   if (static_cast<size_t>(n) != expected.Heights.size()) return false;
-  bool same = SameBits<double>(Elements(a.Heights->GetData(), n), expected.Heights) &&
-              SameBits<uint8_t>(Elements(a.Heights->Valid, n), expected.Valid) &&
-              SameBits<double>(Elements(a.Raw->GetData(), n), expected.Raw) &&
-              SameBits<int32_t>(Elements(a.Classes->GetData(), n), expected.Classes) &&
-              SameBits<double>(Elements(a.SegLow->GetData(), kElements), expected.SegLow) &&
+  const bool samples = SameBits<double>(Elements(a.Heights->GetData(), n), expected.Heights) &&
+                       SameBits<uint8_t>(Elements(a.Heights->Valid, n), expected.Valid) &&
+                       SameBits<double>(Elements(a.Raw->GetData(), n), expected.Raw) &&
+                       SameBits<int32_t>(Elements(a.Classes->GetData(), n), expected.Classes);
+  if (!samples || !withEnvelope) return samples;
+  bool same = SameBits<double>(Elements(a.SegLow->GetData(), kElements), expected.SegLow) &&
               SameBits<double>(Elements(a.SegHigh->GetData(), kElements), expected.SegHigh);
   const std::span<const TdLine2D> envelope = Elements(a.Envelope->GetData(), kElements);
   for (int32_t k = 0; same && k < kElements; ++k) same = SameLine(envelope[k], expected.Envelope[k]);
@@ -183,13 +196,17 @@ std::vector<TRecordedShift>& Record() {
 }
 
 // The arrays of line i, or none when they are missing or do not fit.
-bool FindArrays(int32_t i, TCutLineArrays* out) {
+bool FindArrays(int32_t i, bool withEnvelope, TCutLineArrays* out) {
   try {
-    *out = ArraysOf(i);
+    *out = withEnvelope ? ArraysOf(i) : SampleArraysOf(i);
     return true;
   } catch (const TErr&) {
     return false;
   }
+}
+
+bool SameSampleArrays(const TCutLineArrays& a, const TCutLineArrays& b) {
+  return a.Heights == b.Heights && a.Raw == b.Raw && a.Classes == b.Classes;
 }
 
 }  // namespace
@@ -226,16 +243,17 @@ void ShiftCutLineRecorded(int32_t line, int32_t s) {
   }
 }
 
-bool RestoreShiftedCutLines() {
+bool RestoreShiftedCutLines(bool withEnvelope) {
   std::vector<TRecordedShift> record;
   record.swap(Record());
   bool restored = false;
   // Latest first, so that a line shifted twice returns to its first copy.
   for (auto it = record.rbegin(); it != record.rend(); ++it) {
     TCutLineArrays a{};
-    if (!FindArrays(it->Line, &a) || !(a == it->Arrays)) continue;
-    if (!Holds(a, it->Before.Shifted(it->Shift, it->Step))) continue;
-    it->Before.WriteTo(a);
+    if (!FindArrays(it->Line, withEnvelope, &a)) continue;
+    const bool same = withEnvelope ? a == it->Arrays : SameSampleArrays(a, it->Arrays);
+    if (!same || !Holds(a, it->Before.Shifted(it->Shift, it->Step), withEnvelope)) continue;
+    it->Before.WriteTo(a, withEnvelope);
     restored = true;
   }
   return restored;

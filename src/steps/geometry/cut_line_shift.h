@@ -30,8 +30,12 @@ void ShiftCutLine(int32_t line, int32_t s);
 void ShiftCutLineRecorded(int32_t line, int32_t s);
 
 // Puts every recorded line back as it was before its shift, when it still holds what
-// the shift left, and forgets the record. True when a line was put back.
-bool RestoreShiftedCutLines();
+// the shift left, and forgets the record. True when a line was put back. With
+// `withEnvelope` the envelope and segment lines must be those the shift moved and
+// are put back too (the fine centre running again); without it only the samples are
+// compared and put back (the cut contour, whose invalidation has replaced the
+// envelope lines and which makes them anew).
+bool RestoreShiftedCutLines(bool withEnvelope);
 
 // Forgets the record: the cut-line step has made new lines.
 void ForgetCutLineShifts();

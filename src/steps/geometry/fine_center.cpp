@@ -101,7 +101,7 @@ void ComputeFineCenter() {
                         {VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid, VRK_LID_Cut_VRangeValid});
   CheckEnvelopeModel(counts.Lines);
   // A second run starts from the lines as the cut contour left them.
-  if (RestoreShiftedCutLines()) {
+  if (RestoreShiftedCutLines(true)) {
     CalcCutValidRange();
     CalcSegmentRanges();
   }
