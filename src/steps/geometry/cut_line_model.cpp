@@ -78,6 +78,15 @@ void CheckEnvelopeModel(int32_t lines) {
   }
 }
 
+TCutLineCounts CheckCentredCutLineModel() {
+  const TCutLineCounts counts = CheckCutLineModel(
+      {VRK_LID_Cut_Lines, VRK_LID_Cut_RawZValues, VRK_LID_Cut_Mask},
+      {VRK_LID_Cut_TiltToBaseProf, VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid, VRK_LID_Cut_VRangeValid,
+       VRK_LID_Cut_ZeroMove, VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn, VRK_LID_Rate_UserRateOut});
+  CheckEnvelopeModel(counts.Lines);
+  return counts;
+}
+
 TValidRange FindValidRange(std::span<const uint8_t> valid) {
   const int32_t n = static_cast<int32_t>(valid.size());
   TValidRange range{n, 0, false};

@@ -35,6 +35,10 @@ TCutLineCounts CheckCutLineModel(std::initializer_list<int32_t> sampleLines,
 // five elements).
 void CheckEnvelopeModel(int32_t lines);
 
+// The whole model as the fine centre leaves it for the evaluations: the sample
+// lines, the per-line values and the envelope. Returns the counts.
+TCutLineCounts CheckCentredCutLineModel();
+
 // The valid range of one cut line's validity bytes: First is the first sample of
 // the first run of five valid samples (the line's length when there is none), Last
 // the last sample of the last such run found from the end down to sample 1 (0 when
