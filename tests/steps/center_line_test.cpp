@@ -243,6 +243,36 @@ TEST_F(ColumnsWithoutRidgeTest, ShareBelowTheSmallestAskedForFailsAfterItIsStore
   EXPECT_EQ(GetFunctionState(FunctionGroup::Geometry), 38);
 }
 
+// The row search against a walk down each column: digits from a small range, so
+// that plateaus and digits at the floor are common, on a width that is no multiple
+// of eight.
+TEST(CenterLineSearch, HighestRowsAreTheFirstRowsOfEachColumnsHighestDigitAboveTheFloor) {
+  TImBuf img;
+  img.Alloc(37, 23, 1);
+  uint32_t state = 12345;
+  for (int32_t i = 0; i < img.Count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    img.Data[i] = static_cast<int16_t>(static_cast<int32_t>(state >> 28) - 9);  // -9 .. 6
+  }
+  for (int32_t y = 0; y < img.SizeY; ++y) img.Data[y * img.SizeX + 30] = -5;  // a column at the floor
+  const TRoi area{3, 0, 36, 23};
+  for (int16_t floor : {-5, 0, 5, 7}) {
+    const std::vector<int32_t> rows = HighestRows(img, area, 2, 20, floor);
+    ASSERT_EQ(rows.size(), 33u);
+    for (int32_t c = 0; c < 33; ++c) {
+      int32_t expected = -1;
+      int16_t highest = floor;
+      for (int32_t y = 2; y < 20; ++y) {
+        if (img.At(area.Left + c, y) > highest) {
+          highest = img.At(area.Left + c, y);
+          expected = y;
+        }
+      }
+      EXPECT_EQ(rows[c], expected) << "floor " << floor << ", column " << c;
+    }
+  }
+}
+
 struct TGapCase {
   const char* Name;
   std::vector<double> Values;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -264,6 +265,49 @@ TEST_F(CutLinesTest, FirstAndLastSampleOutsideTheRegionAreInvalidEvenWhereTheMas
     // The sampling mask is the leveled mask inside the region, so samples outside
     // the region are invalid too.
     EXPECT_EQ(valid[j], column >= 60 && column < 139 ? 1 : 0) << j;
+  }
+}
+
+// The sampler reads the images with the formulas of CoordToPixel and GetZBilinear:
+// the same bits as calling them, on a noisy image with holes in its mask, a class
+// image with its own mask, and a slanted cut.
+TEST(CutLineSampling, GivesTheBitsOfTheImageFunctions) {
+  TImBufValid heights, classes;
+  for (TImBufValid* img : {&heights, &classes}) {
+    img->Alloc(64, 48, 1);
+    img->ScaleX = 0.003;
+    img->ScaleY = 0.002;
+    img->ScaleZ = img == &heights ? 0.0001 : 0.001;
+    img->UpdateOrigin();
+    img->Valid.Alloc(64, 48, 1);
+  }
+  uint32_t state = 99;
+  for (int32_t i = 0; i < heights.Count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    heights.Data[i] = static_cast<int16_t>(state >> 20);
+    classes.Data[i] = static_cast<int16_t>(1000 * (static_cast<int32_t>(state >> 30) - 1));
+    heights.Valid.Data[i] = (state >> 8) % 13 != 0;
+    classes.Valid.Data[i] = (state >> 12) % 17 != 0;
+  }
+  const TCutLineSource source{&heights, &heights.Valid, &classes, TRoi{0, 0, 64, 48}};
+  const size_t n = 500;
+  std::vector<double> z(n);
+  std::vector<uint8_t> valid(n);
+  std::vector<int32_t> codes(n);
+  const TdPoint2D start(-0.11, -0.06), step(0.00031, 0.00023);
+  SampleCutLines(source, std::vector<TCutLineRun>{{start, step, z, valid, codes}});
+  TdPoint2D q = start;
+  for (size_t j = 0; j < n; ++j, q.x += step.x, q.y += step.y) {
+    TdPoint2D pixel;
+    double expected = 0, classValue = 0;
+    bool ok = false, classOk = false;
+    if (heights.CoordToPixel(q, false, &pixel, true)) {
+      heights.GetZBilinear(pixel, 1, &expected, &ok);
+      if (ok) classes.GetZBilinear(pixel, 1, &classValue, &classOk);
+    }
+    ASSERT_EQ(std::bit_cast<uint64_t>(z[j]), std::bit_cast<uint64_t>(expected)) << j;
+    ASSERT_EQ(valid[j], ok ? 1 : 0) << j;  // the region is the whole image
+    ASSERT_EQ(codes[j], ok ? ContourClassCode(classValue, classOk) : 0) << j;
   }
 }
 

@@ -26,14 +26,18 @@ struct TCutLineSource {
   TRoi Region;  // the first and the last sample must lie in it
 };
 
-// One cut line's samples, all of the same length.
-struct TCutLineSamples {
+// One cut line to sample: from `Start` in steps of `Step` (leveled world units), into
+// its outputs of equal length.
+struct TCutLineRun {
+  TdPoint2D Start, Step;
   std::span<double> Heights;
   std::span<uint8_t> Valid;
   std::span<int32_t> Classes;
 };
 
-// Samples the line from `start` in steps of `step` (leveled world units). A sample
-// outside the image has height 0, is invalid and has class 0; inside, its height is
-// stored also when it is invalid.
-void SampleCutLine(const TCutLineSource& source, TdPoint2D start, TdPoint2D step, const TCutLineSamples& out);
+// Samples the lines, all of one length. A sample outside the image has height 0, is
+// invalid and has class 0; inside, its height is stored also when it is invalid.
+// Sample j of every line is taken before sample j + 1 of any: cuts across the edge
+// run down the image's columns side by side, so each image row is read for all
+// lines at once.
+void SampleCutLines(const TCutLineSource& source, std::span<const TCutLineRun> lines);

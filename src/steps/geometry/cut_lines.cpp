@@ -142,6 +142,9 @@ void DumpRawLine(int32_t i, std::span<const double> raw) {
 
 void SampleLines(const TCutLineSource& source, const TCutPositions& cuts, const TCutGrid& grid) {
   double* tilts = GetLineAs<TDoubleAr>(VRK_LID_Cut_TiltToBaseProf, 0).GetData();
+  const size_t n = static_cast<size_t>(grid.Samples);
+  std::vector<TCutLineRun> runs;
+  runs.reserve(cuts.Origins.size());
   for (size_t i = 0; i < cuts.Origins.size(); ++i) {
     const int32_t line = static_cast<int32_t>(i);
     const TdPoint2D p = cuts.Origins[i], d = cuts.Directions[i];
@@ -149,13 +152,14 @@ void SampleLines(const TCutLineSource& source, const TCutPositions& cuts, const 
     const TdPoint2D step(d.x * grid.Step, d.y * grid.Step);
     tilts[i] = TiltToSource(start, step);
     TdLBuffer& heights = GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, line);
-    const size_t n = static_cast<size_t>(grid.Samples);
-    const TCutLineSamples out{{heights.GetData(), n}, {heights.Valid, n},
-                              {GetLineAs<TIntAr>(VRK_LID_Cut_Mask, line).GetData(), n}};
-    SampleCutLine(source, start, step, out);
-    std::span<double> raw(GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, line).GetData(), n);
-    std::copy(out.Heights.begin(), out.Heights.end(), raw.begin());
-    DumpRawLine(line, raw);
+    runs.push_back({start, step, {heights.GetData(), n}, {heights.Valid, n},
+                    {GetLineAs<TIntAr>(VRK_LID_Cut_Mask, line).GetData(), n}});
+  }
+  SampleCutLines(source, runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::span<double> raw(GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, static_cast<int32_t>(i)).GetData(), n);
+    std::copy(runs[i].Heights.begin(), runs[i].Heights.end(), raw.begin());
+    DumpRawLine(static_cast<int32_t>(i), raw);
   }
 }
 
