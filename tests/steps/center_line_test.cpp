@@ -106,7 +106,7 @@ void ValidateRidgeBand(const TEdgeShape& shape) {
   }
 }
 
-TEST_F(CenterLineTest, CentreLineLiesWithinHalfAPixelOfTheApexInEveryColumn) {
+TEST_F(CenterLineTest, CenterLineLiesWithinHalfAPixelOfTheApexInEveryColumn) {
   const TRidgeCase cases[] = {
       {"plain", false, 0, 0, 0, false},
       {"tilted across the edge", false, 1.0, 0, 0, false},

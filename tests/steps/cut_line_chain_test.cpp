@@ -68,7 +68,7 @@ struct TChainCase {
 
 TChainCase Case(const char* name, TEdgeShape shape, int32_t edgeType = 0) { return {name, shape, edgeType}; }
 
-TEST_F(CutLineChainTest, CentredCutLinesCrossTheEdgeWithTheApexOnTheZeroIndex) {
+TEST_F(CutLineChainTest, CenteredCutLinesCrossTheEdgeWithTheApexOnTheZeroIndex) {
   TEdgeShape noisy = RoundedEdge();
   noisy.Noise = 3;
   noisy.TiltY = 1.5;

@@ -141,7 +141,7 @@ TEST(CutLineGrid, LengthSamplesAndZeroIndexFollowTheImageHeight) {
     img.Alloc(10, c.Rows, 1);
     img.ScaleX = img.ScaleY = kScale;
     img.UpdateOrigin();
-    const TCutGrid grid = CutGridFor(img, c.Rate);
+    const TCutLineGrid grid = CutGridFor(img, c.Rate);
     EXPECT_EQ(grid.Samples, c.Samples);
     EXPECT_EQ(grid.ZeroId, c.ZeroId);
     EXPECT_DOUBLE_EQ(grid.Step, kScale / c.Rate);
@@ -160,7 +160,7 @@ TEST(CutLineGrid, UnusableRatesScalesAndSizesAreRefused) {
   img.Alloc(10, 101, 1);
   img.ScaleX = img.ScaleY = kScale;
   EXPECT_EQ(ErrorCodeOf([&] { CutGridFor(img, 0); }), ErrorCode::UnusableValue);
-  const TCutGrid grid = CutGridFor(img, 3);
+  const TCutLineGrid grid = CutGridFor(img, 3);
   EXPECT_EQ(ErrorCodeOf([&] { CheckCutLineSizes(grid, kMaxArrayCount / 423); }), 0);
   EXPECT_EQ(ErrorCodeOf([&] { CheckCutLineSizes(grid, kMaxArrayCount / 423 + 1); }), ErrorCode::UnusableValue);
   for (double scale : {0.0, -kScale, std::nan("")}) {

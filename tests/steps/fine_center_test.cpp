@@ -110,7 +110,7 @@ class FineCenterTest : public EngineTest {
   // crossing the edge beside its apex would be), with the ranges as the cut contour
   // leaves them and no shift recorded yet.
   static void LoadDisplacedLines(const TCutProfile& profile, const std::vector<int32_t>& shifts) {
-    LoadCentredCutLines(kGrid, std::vector<TCutProfile>(shifts.size(), profile));
+    LoadCenteredCutLines(kGrid, std::vector<TCutProfile>(shifts.size(), profile));
     for (size_t i = 0; i < shifts.size(); ++i) ShiftCutLine(static_cast<int32_t>(i), shifts[i]);
     GetLineAs<TIntAr>(VRK_LID_Cut_ZeroMove, 0).FillAll(0);
     CalcSegmentRanges();
@@ -221,12 +221,12 @@ TEST_F(FineCenterTest, ParabolaWindowOfNoLengthOrBeyondTheLineMovesNothing) {
 // ShiftCutLine
 
 TEST_F(FineCenterTest, ShiftMovesSamplesEnvelopeAndSegmentsAndClearsTheVacatedSamples) {
-  LoadCentredCutLines(kGrid, {Ridge(), Ridge()});
+  LoadCenteredCutLines(kGrid, {Ridge(), Ridge()});
   const TModelState before = TModelState::Read();
   const int32_t n = kGrid.Samples;
   for (int32_t s : {1, -1, 40, -300}) {
     SCOPED_TRACE(s);
-    LoadCentredCutLines(kGrid, {Ridge(), Ridge()});
+    LoadCenteredCutLines(kGrid, {Ridge(), Ridge()});
     ShiftCutLine(1, s);
     const TModelState after = TModelState::Read();
     EXPECT_EQ(after.Heights[0], before.Heights[0]);  // the other line stays
@@ -258,14 +258,14 @@ TEST_F(FineCenterTest, ShiftMovesSamplesEnvelopeAndSegmentsAndClearsTheVacatedSa
 TEST_F(FineCenterTest, ShiftByTheWholeLengthOrMoreClearsTheLineAndZeroDoesNothing) {
   for (int32_t s : {kGrid.Samples, -kGrid.Samples, kGrid.Samples + 5, INT32_MIN}) {
     SCOPED_TRACE(s);
-    LoadCentredCutLines(kGrid, {Ridge()});
+    LoadCenteredCutLines(kGrid, {Ridge()});
     ShiftCutLine(0, s);
     const TModelState after = TModelState::Read();
     EXPECT_EQ(after.Heights[0], std::vector<double>(kGrid.Samples, 0.0));
     EXPECT_EQ(after.Valid[0], std::vector<uint8_t>(kGrid.Samples, 0));
     EXPECT_EQ(after.ZeroMove[0], s);
   }
-  LoadCentredCutLines(kGrid, {Ridge()});
+  LoadCenteredCutLines(kGrid, {Ridge()});
   const TModelState before = TModelState::Read();
   ShiftCutLine(0, 0);
   EXPECT_TRUE(TModelState::Read() == before);
@@ -336,7 +336,7 @@ TEST_F(FineCenterTest, FailureCodes) {
     SCOPED_TRACE(c.Name);
     RestoreEngineLoadState();
     SetFineCenterType(FineCenterType::Parabola);
-    LoadCentredCutLines(kGrid, {Ridge(), Ridge()});
+    LoadCenteredCutLines(kGrid, {Ridge(), Ridge()});
     GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
     c.Arrange();
     EXPECT_EQ(ErrorCodeOf([] { CalcFineCenter(0); }), c.Code);

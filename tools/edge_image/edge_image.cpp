@@ -36,7 +36,7 @@ namespace {
 
 // The circle of the rounding, tangent to both flanks z = y tanLo and z = -y tanHi.
 struct TRounding {
-  double CentreY, CentreZ, TangentLo, TangentHi;
+  double CenterY, CenterZ, TangentLo, TangentHi;
 };
 
 TRounding RoundingOf(const TEdgeShape& shape) {
@@ -50,10 +50,10 @@ TRounding RoundingOf(const TEdgeShape& shape) {
   const double cLo = -shape.Radius / pmath::Cos(a);  // zc = yc tanLo + cLo
   const double cHi = -shape.Radius / pmath::Cos(b);  // zc = -yc tanHi + cHi
   TRounding r;
-  r.CentreY = (cHi - cLo) / (tanLo + tanHi);
-  r.CentreZ = r.CentreY * tanLo + cLo;
-  r.TangentLo = r.CentreY - shape.Radius * pmath::Sin(a);
-  r.TangentHi = r.CentreY + shape.Radius * pmath::Sin(b);
+  r.CenterY = (cHi - cLo) / (tanLo + tanHi);
+  r.CenterZ = r.CenterY * tanLo + cLo;
+  r.TangentLo = r.CenterY - shape.Radius * pmath::Sin(a);
+  r.TangentHi = r.CenterY + shape.Radius * pmath::Sin(b);
   return r;
 }
 
@@ -74,8 +74,8 @@ double EdgeProfileHeight(const TEdgeShape& shape, double y) {
   if (shape.Radius <= 0) return sharp;
   const TRounding r = RoundingOf(shape);
   if (y <= r.TangentLo || y >= r.TangentHi) return sharp;
-  const double dy = y - r.CentreY;
-  return r.CentreZ + std::sqrt(shape.Radius * shape.Radius - dy * dy);
+  const double dy = y - r.CenterY;
+  return r.CenterZ + std::sqrt(shape.Radius * shape.Radius - dy * dy);
 }
 
 double EdgeApexOffset(const TEdgeShape& shape) {

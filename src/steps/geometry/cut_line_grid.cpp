@@ -13,11 +13,11 @@ bool PositiveScale(double scale) { return std::isfinite(scale) && scale > 0; }
 
 }  // namespace
 
-TCutGrid CutGridFor(const TImBuf& leveled, int32_t subPixelRate) {
+TCutLineGrid CutGridFor(const TImBuf& leveled, int32_t subPixelRate) {
   const double rowStep = leveled.ScaleY;
   if (subPixelRate < 1 || !PositiveScale(rowStep) || !PositiveScale(leveled.ScaleX)) Fail(ErrorCode::UnusableValue);
   const TdRect2D world = leveled.GetWorldRect();
-  TCutGrid grid;
+  TCutLineGrid grid;
   grid.Length = RoundToStep(std::fabs(world.Max.y - world.Min.y) * 0.7 * 2.0, rowStep);
   const int64_t rows = RoundToInt(grid.Length / rowStep);
   const int64_t halfRows = RoundToInt(grid.Length * 0.5 / rowStep);
@@ -30,6 +30,6 @@ TCutGrid CutGridFor(const TImBuf& leveled, int32_t subPixelRate) {
   return grid;
 }
 
-void CheckCutLineSizes(const TCutGrid& grid, int64_t lines) {
+void CheckCutLineSizes(const TCutLineGrid& grid, int64_t lines) {
   if (lines < 0 || lines * grid.Samples > kMaxArrayCount) Fail(ErrorCode::UnusableValue);
 }

@@ -7,7 +7,7 @@
 
 #include "imaging/height_image.h"
 
-struct TCutGrid {
+struct TCutLineGrid {
   double Length = 0;      // H, in whole rows
   int32_t Samples = 0;    // N = S x (rows + 1)
   double Step = 0;        // ScaleY / S
@@ -21,8 +21,8 @@ struct TCutGrid {
 // The grid for the leveled image at `subPixelRate` samples per row. -104 for a
 // rate below 1, scales that are not positive and finite, or a line longer than an
 // array can hold.
-TCutGrid CutGridFor(const TImBuf& leveled, int32_t subPixelRate);
+TCutLineGrid CutGridFor(const TImBuf& leveled, int32_t subPixelRate);
 
 // -104 unless `lines` lines of the grid's samples fit into one array each of the
 // line families (the total count of samples within the array limit).
-void CheckCutLineSizes(const TCutGrid& grid, int64_t lines);
+void CheckCutLineSizes(const TCutLineGrid& grid, int64_t lines);

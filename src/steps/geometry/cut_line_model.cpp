@@ -78,7 +78,7 @@ void CheckEnvelopeModel(int32_t lines) {
   }
 }
 
-TCutLineCounts CheckCentredCutLineModel() {
+TCutLineCounts CheckCenteredCutLineModel() {
   const TCutLineCounts counts = CheckCutLineModel(
       {VRK_LID_Cut_Lines, VRK_LID_Cut_RawZValues, VRK_LID_Cut_Mask},
       {VRK_LID_Cut_TiltToBaseProf, VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid, VRK_LID_Cut_VRangeValid,

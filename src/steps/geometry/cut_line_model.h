@@ -37,7 +37,7 @@ void CheckEnvelopeModel(int32_t lines);
 
 // The whole model as the fine centre leaves it for the evaluations: the sample
 // lines, the per-line values and the envelope. Returns the counts.
-TCutLineCounts CheckCentredCutLineModel();
+TCutLineCounts CheckCenteredCutLineModel();
 
 // The valid range of one cut line's validity bytes: First is the first sample of
 // the first run of five valid samples (the line's length when there is none), Last

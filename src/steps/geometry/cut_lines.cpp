@@ -59,7 +59,7 @@ TCutPositions CutPositions(int32_t lines) {
 
 // The pixels between the leveled X borders over all rows, widened in X by the
 // reach of a slanted cut when the cuts follow the course.
-TRoi SamplingRegion(const TImBufValid& leveled, const TCutGrid& grid, bool followCourse) {
+TRoi SamplingRegion(const TImBufValid& leveled, const TCutLineGrid& grid, bool followCourse) {
   const TdRect2D world = leveled.GetWorldRect();
   const TdRect2D area(ParamValue<double>(VRK_PID_LevRes_LeftBorderLev), world.Min.y,
                       ParamValue<double>(VRK_PID_LevRes_RightBorderLev), world.Max.y);
@@ -99,7 +99,7 @@ std::span<T> SizedLine(int32_t id, int32_t n, T value) {
 
 // Fresh sample lines for every cut line and the per-line values, as the model
 // describes them before sampling.
-void PrepareLines(int32_t lines, const TCutGrid& grid) {
+void PrepareLines(int32_t lines, const TCutLineGrid& grid) {
   for (int32_t id : {VRK_LID_Cut_Lines, VRK_LID_Cut_RawZValues, VRK_LID_Cut_Mask}) SetLineSubArrayCount(id, lines);
   for (int32_t i = 0; i < lines; ++i) {
     TdLBuffer& heights = GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i);
@@ -140,7 +140,7 @@ void DumpRawLine(int32_t i, std::span<const double> raw) {
   WriteDebugLine("CutLine_Raw_Index_" + std::to_string(i), raw.data(), static_cast<int32_t>(raw.size()));
 }
 
-void SampleLines(const TCutLineSource& source, const TCutPositions& cuts, const TCutGrid& grid) {
+void SampleLines(const TCutLineSource& source, const TCutPositions& cuts, const TCutLineGrid& grid) {
   double* tilts = GetLineAs<TDoubleAr>(VRK_LID_Cut_TiltToBaseProf, 0).GetData();
   const size_t n = static_cast<size_t>(grid.Samples);
   std::vector<TCutLineRun> runs;
@@ -165,7 +165,7 @@ void SampleLines(const TCutLineSource& source, const TCutPositions& cuts, const 
 
 // Each valid sample becomes the mean over the neighbouring lines in Cut_RawZValues,
 // then every line takes those values.
-void AverageLines(int32_t lines, const TCutGrid& grid) {
+void AverageLines(int32_t lines, const TCutLineGrid& grid) {
   const int32_t halfWidth = AveragingHalfWidth(ParamValue<int32_t>(VRK_PID_Fix_Cut_CutLineAvFlt), lines);
   if (halfWidth <= 0) return;
   std::vector<TAveragedLine> averaged;
@@ -182,7 +182,7 @@ void AverageLines(int32_t lines, const TCutGrid& grid) {
   CheckUserBreak();
 }
 
-void LowPassLines(int32_t lines, const TCutGrid& grid) {
+void LowPassLines(int32_t lines, const TCutLineGrid& grid) {
   const double length = ParamValue<double>(VRK_PID_Fix_Cut_CutLineLoFlt);
   if (!(length > 0)) return;
   const int32_t filterSamples = TruncToInt(length / grid.Step);
@@ -198,7 +198,7 @@ void ComputeCutLines() {
   TImBufValid& leveled = GetImageBuffer(WorkImage::LeveledHeight);
   const TImBufValid& classes = GetImageBuffer(WorkImage::ClassImage);
   const int32_t lines = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
-  const TCutGrid grid = CutGridFor(leveled, ParamValue<int32_t>(VRK_PID_Fix_Cut_SubPixelRate));
+  const TCutLineGrid grid = CutGridFor(leveled, ParamValue<int32_t>(VRK_PID_Fix_Cut_SubPixelRate));
   const TCutPositions cuts = CutPositions(lines);
   CheckCutLineSizes(grid, lines);
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = grid.Samples;
