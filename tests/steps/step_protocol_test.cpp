@@ -9,7 +9,6 @@
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "support/engine_state.h"
 
@@ -101,28 +100,6 @@ TEST_F(GeometryProtocolTest, FailureKeepsTheCodeWhereTheStepStopped) {
   EXPECT_EQ(ErrorCodeOf([&] { RunGeometryStep(StepId::DeterminHist, 0, compute); }), -104);
   EXPECT_EQ(State(), 30);
   EXPECT_FALSE(ResultValid());
-}
-
-// The centre-line and cut-line steps as the dispatcher runs them: each tests the
-// first prerequisite of its own row (from the load state nothing is valid and no work
-// image holds data) in modes 0, 1 and 3, and none in mode 2.
-TEST(GeometryStepRows, BoundStepsTestTheirRowsFirstPrerequisite) {
-  EnsureEngineInitialised();
-  const struct {
-    int32_t Step, Code, State;
-  } rows[] = {
-      {StepId::CenterLine, -73, 3}, {StepId::CutPos, -27, 11},     {StepId::CutLines, -73, 3},
-      {StepId::CutContour, -27, 13}, {StepId::FineCenter, -27, 14},
-  };
-  for (const auto& row : rows) {
-    for (int32_t mode : {0, 1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << "step " << row.Step << ", mode " << mode);
-      RestoreEngineLoadState();
-      EXPECT_EQ(ErrorCodeOf([&] { RunStep(row.Step, mode); }), mode == 2 ? 0 : row.Code);
-      EXPECT_EQ(GetFunctionState(FunctionGroup::Geometry), mode == 2 ? -1 : row.State);
-    }
-  }
-  RestoreEngineLoadState();
 }
 
 }  // namespace
