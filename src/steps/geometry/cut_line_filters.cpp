@@ -12,8 +12,9 @@ int32_t AveragingHalfWidth(int32_t setting, int32_t lines) {
 void AverageNeighbourLines(std::span<const TAveragedLine> lines, int32_t samples, int32_t halfWidth) {
   const int32_t n = static_cast<int32_t>(lines.size());
   SARVELS_DCHECK(0 <= halfWidth && halfWidth <= kMaxAveragingHalfWidth);
-  // The window's lines by pointer, advanced sample by sample: each output sample
-  // reads the window once, and no line is looked up per sample.
+  // The window's heights and validity bytes are gathered once per line as pointers;
+  // each output sample then reads its sample of the window once, and no line is
+  // looked up per sample.
   std::vector<const double*> heights(static_cast<size_t>(2 * halfWidth + 1));
   std::vector<const uint8_t*> valid(heights.size());
   for (int32_t i = 0; i < n; ++i) {
