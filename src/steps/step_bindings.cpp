@@ -9,9 +9,12 @@
 #include "steps/evaluation/contour_elements.h"
 #include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
+#include "steps/geometry/center_line.h"
 #include "steps/geometry/cut_contour.h"
+#include "steps/geometry/cut_lines.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/flank_mask.h"
+#include "steps/geometry/fine_center.h"
 #include "steps/geometry/histogram_analysis.h"
 #include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
@@ -32,11 +35,11 @@ constexpr TStepBinding kBindings[] = {
     {StepId::AnalyseHist, CalcAnalyseHist},
     {StepId::CreateMask, CalcCreateMask},
     {StepId::LevelImages, CalcLeveling},
-    {StepId::CenterLine, StepNotAvailable},
+    {StepId::CenterLine, CalcCenterLine},
     {StepId::CutPos, CalcCutPos},
-    {StepId::CutLines, StepNotAvailable},
+    {StepId::CutLines, CalcCutLines},
     {StepId::CutContour, CalcCutContour},
-    {StepId::FineCenter, StepNotAvailable},
+    {StepId::FineCenter, CalcFineCenter},
     {StepId::Radius, CalcRadius},
     {StepId::FormDeviation, StepNotAvailable},
     {StepId::KFactor, CalcKFactor},

@@ -27,9 +27,12 @@
 #include "steps/evaluation/evaluation_frame.h"
 #include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
+#include "steps/geometry/center_line.h"
 #include "steps/geometry/cut_contour.h"
+#include "steps/geometry/cut_lines.h"
 #include "steps/geometry/cut_positions.h"
 #include "steps/geometry/flank_mask.h"
+#include "steps/geometry/fine_center.h"
 #include "steps/geometry/histogram_analysis.h"
 #include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
@@ -143,20 +146,21 @@ const TProtocolCase kCases[] = {
     {"Leveling", 15, CalcLeveling, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_LevRes_AnalyseHistValid, 9}}, 37, 0,
      TFormTest::Consistency, {}, VRK_PID_LevRes_LevelingValid, [] { return ImageEmpty(WorkImage::LeveledHeight); }},
-    {"CenterLine", 21, nullptr, 1,
+    {"CenterLine", 21, CalcCenterLine, 1,
      {{Image, WorkImage::LeveledHeight, 3}, {Image, WorkImage::ClassImage, 5},
       {Flag, VRK_PID_LevRes_LevelingValid, 10}},
-     38, 0, TFormTest::None, {}, VRK_PID_CLnRes_CenterLineValid, {}},
+     38, 0, TFormTest::None, {}, VRK_PID_CLnRes_CenterLineValid,
+     [] { return LineEmpty(VRK_LID_CLn_CenterY) && ImageEmpty(WorkImage::CenterLine1); }},
     {"CutPos", 22, CalcCutPos, 1, {{Flag, VRK_PID_CLnRes_CenterLineValid, 11}}, 39, 0, TFormTest::None, {},
      VRK_PID_CLnRes_CutPosValid, [] { return LineEmpty(VRK_LID_Cut_OrgPt) && LineEmpty(VRK_LID_Cut_OrgSlope); }},
-    {"CutLines", 23, nullptr, 1,
+    {"CutLines", 23, CalcCutLines, 1,
      {{Image, WorkImage::LeveledHeight, 3}, {Image, WorkImage::ClassImage, 5},
       {Flag, VRK_PID_CLnRes_CutPosValid, 12}},
-     40, 0, TFormTest::None, {}, VRK_PID_CutRes_CutLinesValid, {}},
+     40, 0, TFormTest::None, {}, VRK_PID_CutRes_CutLinesValid, [] { return LineHasNoSubArrays(VRK_LID_Cut_Lines); }},
     {"CutContour", 24, CalcCutContour, 1, {{Flag, VRK_PID_CutRes_CutLinesValid, 13}}, 41, 0, TFormTest::None, {},
      VRK_PID_CutRes_CutContourValid, [] { return LineHasNoSubArrays(VRK_LID_Cut_EnvLines); }},
-    {"FineCenter", 25, nullptr, 1, {{Flag, VRK_PID_CutRes_CutContourValid, 14}}, 42, 0, TFormTest::None, {},
-     VRK_PID_CutRes_FineCenterValid, {}},
+    {"FineCenter", 25, CalcFineCenter, 1, {{Flag, VRK_PID_CutRes_CutContourValid, 14}}, 42, 0, TFormTest::None, {},
+     VRK_PID_CutRes_FineCenterValid, [] { return LineEmpty(VRK_LID_Cut_ZeroMove); }},
     {"Radius", 30, CalcRadius, 2,
      {{Image, WorkImage::LeveledHeight, 3}, {Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 51, 52, TFormTest::None, {},
      VRK_PID_RadRes_ResValid, [] { return LineHasNoSubArrays(VRK_LID_RC_Radius); }},
