@@ -14,6 +14,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "imaging/profile_filters.h"
 #include "steps/evaluation/evaluation_frame.h"
 
@@ -115,6 +116,5 @@ void CalcChipping(int32_t mode) {
   TChippingResult result;
   const TResultValidUnlessMeasured keepValid(result);
   RunEvaluation(
-      EvaluationFrame::Chipping, mode, {{CenterLineValid, 15, ErrorCode::TooFewValues}},
-      [&] { result = MeasureChipping(); }, [&] { CalcChippingStats(result); });
+      StepId::Chipping, mode, [&] { result = MeasureChipping(); }, [&] { CalcChippingStats(result); });
 }

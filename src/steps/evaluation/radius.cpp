@@ -8,13 +8,13 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/radius_correction.h"
 #include "engine/rating_words.h"
+#include "engine/step_rows.h"
 #include "imaging/profile_filters.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "steps/evaluation/radius_fit_length.h"
@@ -168,7 +168,7 @@ void MeasureRadii() {
   TLineCorrections corrections{std::vector<double>(lines, 0.0), std::vector<int32_t>(lines, 0)};
   const std::array<TRatedSum, kMaxRadiusSets> sums = FitFinalRadii(run, corrections);
   RollBall(run, corrections);
-  const int32_t exclude = EngineState().RatingExclude[EvaluationFrame::Radius.ExcludeIndex];
+  const int32_t exclude = OutlierExclusionCount(StepId::Radius);
   for (int32_t s = 0; s < run.SetCount; ++s) ExcludeOutlyingLines(*run.Sets[s].Radius, kCriterion[s], sums[s], exclude);
 }
 
@@ -189,7 +189,5 @@ void CalcRadius(int32_t mode) {
       Fail(ErrorCode::OutOfMemory);
     }
   };
-  RunEvaluation(EvaluationFrame::Radius, mode,
-                {{LeveledHeightHasData, 3, ErrorCode::InputImageEmpty}, {FineCenterValid, 15, ErrorCode::TooFewValues}},
-                measure, CalcRadiusStats);
+  RunEvaluation(StepId::Radius, mode, measure, CalcRadiusStats);
 }

@@ -10,20 +10,13 @@
 #include "base/error_codes.h"
 #include "base/plane_geometry.h"
 #include "base/portable_math.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-namespace State {
-constexpr int32_t CenterLineMissing = 11;
-constexpr int32_t Running = 39;
-}  // namespace State
 
 // The centre line's X and Y, every access checked against the blocks (-123): the
 // counts may have been written by a host.
@@ -121,9 +114,6 @@ void CheckBorders(double left, double right) {
 }
 
 void ComputeCutPositions() {
-  SetFunctionState(FunctionGroup::Geometry, State::Running);
-  CheckUserBreak();
-
   const int32_t n = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
   const bool followCourse = ParamValue<bool>(VRK_PID_CLn_ContourCorr);
   const int32_t window = ParamValue<int32_t>(VRK_PID_Fix_CLn_ContFollowRegLen);
@@ -151,20 +141,8 @@ void ComputeCutPositions() {
     directions.Set(i, TdPoint2D(-pmath::Sin(angle), pmath::Cos(angle)));
     start = hit.Lower;
   }
-
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_CLnRes_CutPosValid).Value = true;
-  SetFunctionState(FunctionGroup::Geometry, 0);
 }
 
 }  // namespace
 
-void CalcCutPos(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!ParamValue<bool>(VRK_PID_CLnRes_CenterLineValid)) {
-    SetFunctionState(FunctionGroup::Geometry, State::CenterLineMissing);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-  ComputeCutPositions();
-}
+void CalcCutPos(int32_t mode) { RunGeometryStep(StepId::CutPos, mode, ComputeCutPositions); }
