@@ -6,6 +6,7 @@
 #include "base/error_codes.h"
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
+#include "steps/evaluation/form_deviation.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_positions.h"
@@ -32,7 +33,7 @@ constexpr TStepBinding kBindings[] = {
     {StepId::CutContour, CalcCutContour},
     {StepId::FineCenter, StepNotAvailable},
     {StepId::Radius, CalcRadius},
-    {StepId::FormDeviation, StepNotAvailable},
+    {StepId::FormDeviation, CalcFormDeviation},
     {StepId::KFactor, StepNotAvailable},
     {StepId::Chamfer, CalcChamfer},
     {StepId::Chipping, CalcChipping},

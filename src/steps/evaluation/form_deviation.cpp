@@ -13,6 +13,7 @@
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "steps/evaluation/form_deviation_contour.h"
 #include "steps/evaluation/form_deviation_cut.h"
@@ -123,7 +124,7 @@ void PlaceShapes(TFDvRun& run) {
   });
   SetResultParam(VRK_PID_FDRes_CutResValid, true);
   CalcFDvAngleStats();
-  SetFunctionState(FunctionGroup::FormDeviation, EvaluationFrame::FormDeviation.RunningCode);
+  SetFunctionState(FunctionGroup::FormDeviation, StepRow(StepId::FormDeviation).RunningCode);
 }
 
 // Phase 6: reference contours and deviations, rated per statistic that holds a
@@ -163,6 +164,5 @@ void CalcFormDeviation(int32_t mode) {
       Fail(ErrorCode::OutOfMemory);
     }
   };
-  RunEvaluation(EvaluationFrame::FormDeviation, mode, {{FineCenterValid, 15, ErrorCode::TooFewValues}}, measure,
-                CalcFDvDeviationStats);
+  RunEvaluation(StepId::FormDeviation, mode, measure, CalcFDvDeviationStats);
 }

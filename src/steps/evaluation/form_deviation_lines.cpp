@@ -7,11 +7,11 @@
 #include "base/error_codes.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
+#include "engine/step_rows.h"
 #include "steps/evaluation/evaluation_frame.h"
 
 namespace {
@@ -58,7 +58,7 @@ TFDvSettings ReadFDvSettings() {
   s.Areas.HiFirst = SamplesOf(VRK_PID_FDv_UAreaLoPos, dx);
   s.Areas.HiLast = SamplesOf(VRK_PID_FDv_UAreaHiPos, dx);
   s.Shape = ReadShape();
-  s.Exclude = EngineState().RatingExclude[EvaluationFrame::FormDeviation.ExcludeIndex];
+  s.Exclude = OutlierExclusionCount(StepId::FormDeviation);
   return s;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "steps/evaluation/evaluation_frame.h"
 
 namespace {
@@ -71,7 +72,7 @@ void ExcludeOutlyingDeviations(const std::vector<TFDvCut>& cuts, std::array<int3
 }
 
 void CalcFDvAngleStats() {
-  SetFunctionState(FunctionGroup::FormDeviation, EvaluationFrame::FormDeviation.StatisticsCode);
+  SetFunctionState(FunctionGroup::FormDeviation, StepRow(StepId::FormDeviation).StatisticsCode);
   if (ParamValue<bool>(VRK_PID_FDRes_CutResValid)) {
     const int32_t lines = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
     const int32_t mode = StatisticsRatingMode();
