@@ -213,6 +213,18 @@ TEST_F(FormDeviationTest, EllipseOfEqualAxesMeasuresAsTheCircle) {
   EXPECT_FALSE(Param(VRK_PID_FDRes_RadResValid));
 }
 
+// A tall ellipse is drawn over 1.2 times its height on either side of the apex,
+// far beyond a cut line of 0.4 mm: the window ends at the line's samples.
+TEST_F(FormDeviationTest, EllipseWindowsStayInsideTheLine) {
+  UseEllipse(0.02, 0.5);
+  LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 50, 30), Ridge(0.02, 35, 45, 0.002)});
+  ASSERT_EQ(RunStep35(), 0);
+  for (int32_t c = 0; c < 2; ++c) {
+    EXPECT_NE(Line<TDoubleAr>(VRK_LID_FD_ProfileSlope).Get(c), 0);
+    EXPECT_GT(DeviationStats(VRK_LID_FD_StDvCirc, c).Count, 0);
+  }
+}
+
 TEST_F(FormDeviationTest, FailuresEndTheStepAtTheRunningCode) {
   const auto none = [] {};
   struct TCase {

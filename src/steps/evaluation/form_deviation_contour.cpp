@@ -211,8 +211,13 @@ class TDeviationScan {
   // Each statistic holds the largest absolute deviation as Min, Max and Mean.
   void Finish() {
     for (TCustomStats* stats : {&lo_, &arc_, &hi_, &all_}) {
+      const double* values = stats->Values.Data;
+      const int32_t count = stats->Count;
       double largest = -1;
-      for (int32_t i = 0; i < stats->Count; ++i) largest = std::max(largest, std::fabs(stats->Values.Data[i]));
+      for (int32_t i = 0; i < count; ++i) {
+        const double v = std::fabs(values[i]);
+        if (v > largest) largest = v;
+      }
       stats->Calc();
       if (largest >= 0) {
         stats->Min = stats->Max = stats->Mean = largest;

@@ -4,17 +4,12 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
-#include "base/portable_math.h"
 #include "base/rounding.h"
-
-TFDvTurn::TFDvTurn(double s) : Cos(pmath::Cos(s)), Sin(pmath::Sin(s)) {}
 
 double TFDvGrid::XAt(int64_t i) const {
   if (i < 0 || i >= Samples || i >= static_cast<int64_t>(X.size())) Fail(ErrorCode::IndexOutOfRange);
   return X[static_cast<size_t>(i)];
 }
-
-int32_t TFDvGrid::IndexOf(double x) const { return SaturateToInt32(int64_t{ZeroId} + RoundToInt(x / Step)); }
 
 void BuildAbscissae(TFDvGrid& grid) {
   if (grid.Samples < 0) Fail(ErrorCode::OutOfMemory);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/plane_geometry.h"
+#include "base/portable_math.h"
+#include "base/rounding.h"
 #include "base/statistics.h"
 
 // The none marker: the lowest double. The reference contour holds it where it does
@@ -33,7 +35,7 @@ struct TFDvGrid {
   // X[i] of an index that comes from the data: -101 outside 0 .. L - 1.
   double XAt(int64_t i) const;
   // The sample j0 + round(x / dx), saturated to the int range.
-  int32_t IndexOf(double x) const;
+  int32_t IndexOf(double x) const { return SaturateToInt32(int64_t{ZeroId} + RoundToInt(x / Step)); }
 };
 
 // Builds X; -2 when it cannot be allocated (a negative L included).
@@ -41,7 +43,7 @@ void BuildAbscissae(TFDvGrid& grid);
 
 // Turning by an angle s and back, with cos s and sin s taken once.
 struct TFDvTurn {
-  explicit TFDvTurn(double s);
+  explicit TFDvTurn(double s) : Cos(pmath::Cos(s)), Sin(pmath::Sin(s)) {}
   // (x cos s + z sin s, z cos s - x sin s)
   TdPoint2D Turn(double x, double z) const { return TdPoint2D(x * Cos + z * Sin, z * Cos - x * Sin); }
   // (x cos s - z sin s, z cos s + x sin s)

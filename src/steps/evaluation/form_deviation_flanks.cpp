@@ -49,15 +49,18 @@ struct TWrittenRange {
 // nearest its turned abscissa (a later sample overwriting an earlier one; samples
 // that turn off the line are dropped). Zeros left between the first and the
 // next-to-last written sample take the mean of their two neighbours when both are
-// set, else the left one, in ascending order.
-TWrittenRange LevelProfile(const TFDvGrid& grid, const TFDvCut& cut, double s) {
+// set, else the left one, in ascending order. RefZ starts all 0 (`cleared` says
+// whether it already is).
+TWrittenRange LevelProfile(const TFDvGrid& grid, const TFDvCut& cut, double s, bool cleared) {
   const int32_t samples = grid.Samples;
   double* r = cut.RefZ;
-  std::fill_n(r, samples, 0.0);
+  if (!cleared) std::fill_n(r, samples, 0.0);
   const TFDvTurn turn(s);
+  const double* x = grid.X.data();
+  const double* h = cut.Heights;
   TWrittenRange written{samples, 0};
   for (int32_t i = cut.First; i < cut.Last; ++i) {
-    const TdPoint2D p = turn.Turn(grid.X[i], cut.Heights[i]);
+    const TdPoint2D p = turn.Turn(x[i], h[i]);
     const int64_t k = grid.IndexOf(p.x);
     if (k < 0 || k >= samples) continue;
     r[k] = p.y;
@@ -136,7 +139,8 @@ void LevelOnBisector(const TFDvGrid& grid, const TFDvAreaOffsets& areas, TFDvCut
     std::copy_n(cut.Heights, grid.Samples, cut.RefZ);
     return;
   }
-  const TWrittenRange written = LevelProfile(grid, cut, s);
+  // The setup left RefZ all 0.
+  const TWrittenRange written = LevelProfile(grid, cut, s, true);
   const int32_t apex = FindApex(grid, cut, Bisector(cut.Lo, cut.Hi), cut.Heights);
   // Without a sample in the window the apex stays where phase 1 left it.
   if (apex >= 0) {
@@ -152,7 +156,7 @@ bool Relevel(const TFDvGrid& grid, const TFDvAreaOffsets& areas, TFDvCut& cut) {
   if (cut.Slope == 0 || !(cut.Lo.Valid && cut.Hi.Valid)) return false;
   const double s = cut.Slope + Tilt(cut.Lo, cut.Hi);
   cut.Slope = s;
-  const TWrittenRange written = LevelProfile(grid, cut, s);
+  const TWrittenRange written = LevelProfile(grid, cut, s, false);
   const int32_t apex = FindApex(grid, cut, Bisector(cut.Lo, cut.Hi), cut.RefZ);
   if (apex >= 0) cut.ZeroId = apex;
   FitLeveledFlanks(grid, areas, cut, written);

@@ -22,7 +22,8 @@ bool FitMeasuredFlanks(const TFDvGrid& grid, TFDvCut& cut);
 // Phase 2: s = (angle(Hi) + angle(Lo) - pi) / 2 becomes the slope. For s = 0 the
 // leveled profile is the measured one. Otherwise the profile is turned by s into
 // RefZ, the apex is the measured sample nearest the bisector of the phase 1 lines,
-// the areas follow it and the lines are fitted again on the turned profile.
+// the areas follow it and the lines are fitted again on the turned profile. RefZ
+// must hold L zeros, as the setup of a run leaves it.
 void LevelOnBisector(const TFDvGrid& grid, const TFDvAreaOffsets& areas, TFDvCut& cut);
 
 // Phase 3, for a cut line that phase 2 turned and whose two new lines are both

@@ -63,13 +63,10 @@ TFDvSettings ReadFDvSettings() {
 }
 
 TFDvLines ResetFormDeviationLines(int32_t lines, int32_t samples) {
+  // New sub-arrays: sizing them gives L zeros.
   for (int32_t id : {VRK_LID_FD_CutFlt, VRK_LID_FD_RefZ, VRK_LID_FD_DeltaZ}) {
     SetLineSubArrayCount(id, lines);
-    for (int32_t c = 0; c < lines; ++c) {
-      TDoubleAr& profile = GetLineAs<TDoubleAr>(id, c);
-      profile.SetSize(samples);
-      if (samples > 0) profile.FillAll(0);
-    }
+    for (int32_t c = 0; c < lines; ++c) GetLineAs<TDoubleAr>(id, c).SetSize(samples);
   }
   TFDvLines l;
   l.Radius = SizedLine<TDoubleAr>(VRK_LID_FD_Rad, lines, 0);
