@@ -148,6 +148,21 @@ TEST(FormDeviationPhases, RelevelingNeedsBothLines) {
   EXPECT_TRUE(std::equal(leveled.begin(), leveled.end(), ridge.cut.RefZ));
 }
 
+// A valid range of one sample leaves the apex search nothing to look at: the apex
+// stays where phase 1 put it, and the fits on the (empty) leveled profile fail.
+TEST(FormDeviationPhases, NoApexKeepsTheApexOfPhaseOne) {
+  TRidge ridge(0.02, 50, 30);
+  ridge.cut.First = ridge.cut.Last = 700;
+  // Areas that phase 1 can still fit around that sample: upper left of lower.
+  ridge.cut.HiArea = TFDvArea{100, 400, -1};
+  ridge.cut.LoArea = TFDvArea{700, 1000, -1};
+  ASSERT_TRUE(FitMeasuredFlanks(ridge.grid, ridge.cut));
+  ridge.cut.ZeroId = kZero;
+  EXPECT_EQ(ErrorCodeOf([&] { LevelOnBisector(ridge.grid, ridge.areas, ridge.cut); }), -104);
+  EXPECT_NE(ridge.cut.Slope, 0);
+  EXPECT_EQ(ridge.cut.ZeroId, kZero);
+}
+
 TEST(FormDeviationPhases, FlankFitsNeedThreeSamples) {
   TRidge ridge(0.02, 40, 40);
   ridge.cut.LoArea.Last = ridge.cut.LoArea.First + 1;
