@@ -107,11 +107,11 @@ TEST(FormDeviationPhases, LevelingTurnsTheBisectorUpright) {
   EXPECT_NEAR(AngleOf(ridge.cut.Hi), kPi - Radians(40), kLeveledAngle);
   EXPECT_NEAR(ridge.cut.Angle, 100, kLeveledAngle * 180 / kPi);
   // The apex: the point of the rounding on the bisector, at its turned abscissa.
-  const double centreX = (-0.02 / std::cos(Radians(30)) + 0.02 / std::cos(Radians(50))) /
+  const double centerX = (-0.02 / std::cos(Radians(30)) + 0.02 / std::cos(Radians(50))) /
                          (std::tan(Radians(50)) + std::tan(Radians(30)));
-  const double centreZ = kTop + centreX * std::tan(Radians(50)) - 0.02 / std::cos(Radians(50));
+  const double centerZ = kTop + centerX * std::tan(Radians(50)) - 0.02 / std::cos(Radians(50));
   const TdPoint2D apex = TFDvTurn(ridge.cut.Slope)
-                             .Turn(centreX - 0.02 * std::sin(Radians(10)), centreZ + 0.02 * std::cos(Radians(10)));
+                             .Turn(centerX - 0.02 * std::sin(Radians(10)), centerZ + 0.02 * std::cos(Radians(10)));
   EXPECT_NEAR(ridge.cut.ZeroId, ridge.grid.IndexOf(apex.x), 2);
   EXPECT_EQ(ridge.cut.LoArea.First, ridge.cut.ZeroId + ridge.areas.LoFirst);
   EXPECT_EQ(ridge.cut.HiArea.Last, ridge.cut.ZeroId + ridge.areas.HiLast);
@@ -202,7 +202,7 @@ TFDvShape Circle(double radius) {
   return circle;
 }
 
-TEST(FormDeviationPhases, CircleCentreLiesOnTheBisector) {
+TEST(FormDeviationPhases, CircleCenterLiesOnTheBisector) {
   const TFDvGrid grid = Grid();
   const double r = 0.02;
   const TFDvShape circle = Circle(r);
@@ -289,19 +289,19 @@ TEST(FormDeviationPhases, TurningBackUndoesTheLeveling) {
   ASSERT_TRUE(PlaceNominalShape(ridge.grid, ridge.areas, circle, ridge.cut));
   ASSERT_TRUE(TurnBackToMeasuredFrame(ridge.grid, ridge.cut));
   // The profile's own rounding: the nominal circle is the measured one.
-  const double centreX = (-0.02 / std::cos(Radians(30)) + 0.02 / std::cos(Radians(50))) /
+  const double centerX = (-0.02 / std::cos(Radians(30)) + 0.02 / std::cos(Radians(50))) /
                          (std::tan(Radians(50)) + std::tan(Radians(30)));
-  const double centreZ = kTop + centreX * std::tan(Radians(50)) - 0.02 / std::cos(Radians(50));
-  EXPECT_NEAR(ridge.cut.Center.x, centreX, kLeveledPosition);
-  EXPECT_NEAR(ridge.cut.Center.y, centreZ, kLeveledPosition);
+  const double centerZ = kTop + centerX * std::tan(Radians(50)) - 0.02 / std::cos(Radians(50));
+  EXPECT_NEAR(ridge.cut.Center.x, centerX, kLeveledPosition);
+  EXPECT_NEAR(ridge.cut.Center.y, centerZ, kLeveledPosition);
   EXPECT_NEAR(ridge.cut.Top.x, 0, kLeveledPosition);
   EXPECT_NEAR(ridge.cut.Top.y, kTop, kLeveledPosition);
   EXPECT_NEAR(AngleOf(ridge.cut.Lo), Radians(50), kLeveledAngle);
   EXPECT_NEAR(AngleOf(ridge.cut.Hi), kPi - Radians(30), kLeveledAngle);
   // The tangent points on the measured flanks, and the apex on the measured line.
-  EXPECT_NEAR(ridge.cut.LoTangent.x, centreX - 0.02 * std::sin(Radians(50)), kLeveledPosition);
-  EXPECT_NEAR(ridge.cut.HiTangent.x, centreX + 0.02 * std::sin(Radians(30)), kLeveledPosition);
-  EXPECT_NEAR(ridge.cut.ZeroId, ridge.grid.IndexOf(centreX - 0.02 * std::sin(Radians(10))), 2);
+  EXPECT_NEAR(ridge.cut.LoTangent.x, centerX - 0.02 * std::sin(Radians(50)), kLeveledPosition);
+  EXPECT_NEAR(ridge.cut.HiTangent.x, centerX + 0.02 * std::sin(Radians(30)), kLeveledPosition);
+  EXPECT_NEAR(ridge.cut.ZeroId, ridge.grid.IndexOf(centerX - 0.02 * std::sin(Radians(10))), 2);
 }
 
 TEST(FormDeviationPhases, DefaultLinesCannotBeTurnedBack) {

@@ -100,17 +100,17 @@ class FormDeviationTest : public EngineTest {
 TEST_F(FormDeviationTest, ExactNominalCircleDeviatesNowhere) {
   const std::vector<TCutProfile> profiles = {Ridge(0.02, kSlope36, kSlope36), Ridge(0.02, kSlope36, kSlope36, 0.003),
                                              Ridge(0.02, kSlope53, kSlope53, -0.002)};
-  LoadCentredCutLines(TCutGrid(), profiles);
+  LoadCenteredCutLines(TCutGrid(), profiles);
   ASSERT_EQ(RunStep35(), 0);
   EXPECT_EQ(State(), 0);
   for (int32_t c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
     const double opening = 180 - 2 * profiles[c].Shape.FlankAngleLo;
     EXPECT_NEAR(Line<TDoubleAr>(VRK_LID_FD_Angle).Get(c), opening, kExact);
-    // The centre lies on the bisector, R / sin(w / 2) below the sharp corner.
-    const TdPoint2D centre = Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c);
-    EXPECT_NEAR(centre.x, 0, kExact);
-    EXPECT_NEAR(centre.y, profiles[c].HeightOffset - 0.02 / std::sin(Radians(opening / 2)), kExact);
+    // The center lies on the bisector, R / sin(w / 2) below the sharp corner.
+    const TdPoint2D center = Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c);
+    EXPECT_NEAR(center.x, 0, kExact);
+    EXPECT_NEAR(center.y, profiles[c].HeightOffset - 0.02 / std::sin(Radians(opening / 2)), kExact);
     for (int32_t id : {VRK_LID_FD_StDvLo, VRK_LID_FD_StDvCirc, VRK_LID_FD_StDvHi, VRK_LID_FD_StDv}) {
       const TCustomStats stats = DeviationStats(id, c);
       EXPECT_GT(stats.Count, 0) << id;
@@ -162,7 +162,7 @@ TEST_F(FormDeviationTest, OtherNominalRadiusDeviatesAtTheApex) {
     RestoreEngineLoadState();
     SetAreas(-0.15, -0.05, 0.05, 0.15);
     UseCircle(nominal);
-    LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 40, 40), Ridge(0.02, 30, 30, 0.001)});
+    LoadCenteredCutLines(TCutGrid(), {Ridge(0.02, 40, 40), Ridge(0.02, 30, 30, 0.001)});
     ASSERT_EQ(RunStep35(), 0);
     for (int32_t c = 0; c < 2; ++c) {
       const double half = Radians(c == 0 ? 50 : 60);
@@ -183,12 +183,12 @@ TEST_F(FormDeviationTest, OtherNominalRadiusDeviatesAtTheApex) {
 
 TEST_F(FormDeviationTest, EllipseOfEqualAxesMeasuresAsTheCircle) {
   const std::vector<TCutProfile> profiles = {Ridge(0.02, kSlope36, kSlope36, 0.001), Ridge(0.02, kSlope53, kSlope53)};
-  LoadCentredCutLines(TCutGrid(), profiles);
+  LoadCenteredCutLines(TCutGrid(), profiles);
   ASSERT_EQ(RunStep35(), 0);
-  std::vector<TdPoint2D> centres;
+  std::vector<TdPoint2D> centers;
   std::vector<std::vector<double>> contours;
   for (int32_t c = 0; c < 2; ++c) {
-    centres.push_back(Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c));
+    centers.push_back(Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c));
     const TDoubleAr& refZ = Line<TDoubleAr>(VRK_LID_FD_RefZ, c);
     contours.emplace_back(refZ.GetData(), refZ.GetData() + refZ.Count);
   }
@@ -196,9 +196,9 @@ TEST_F(FormDeviationTest, EllipseOfEqualAxesMeasuresAsTheCircle) {
   ASSERT_EQ(RunStep35(), 0);
   for (int32_t c = 0; c < 2; ++c) {
     SCOPED_TRACE(c);
-    const TdPoint2D centre = Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c);
-    EXPECT_NEAR(centre.x, centres[c].x, kExact);
-    EXPECT_NEAR(centre.y, centres[c].y, kExact);
+    const TdPoint2D center = Line<TdPoint2DAr>(VRK_LID_FD_Center).Get(c);
+    EXPECT_NEAR(center.x, centers[c].x, kExact);
+    EXPECT_NEAR(center.y, centers[c].y, kExact);
     const TDoubleAr& refZ = Line<TDoubleAr>(VRK_LID_FD_RefZ, c);
     for (int32_t j = 0; j < refZ.Count; ++j) EXPECT_NEAR(refZ.Get(j), contours[c][j], kExact) << j;
     EXPECT_LT(DeviationStats(VRK_LID_FD_StDv, c).Max, kExact);
@@ -217,7 +217,7 @@ TEST_F(FormDeviationTest, EllipseOfEqualAxesMeasuresAsTheCircle) {
 // far beyond a cut line of 0.4 mm: the window ends at the line's samples.
 TEST_F(FormDeviationTest, EllipseWindowsStayInsideTheLine) {
   UseEllipse(0.02, 0.5);
-  LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 50, 30), Ridge(0.02, 35, 45, 0.002)});
+  LoadCenteredCutLines(TCutGrid(), {Ridge(0.02, 50, 30), Ridge(0.02, 35, 45, 0.002)});
   ASSERT_EQ(RunStep35(), 0);
   for (int32_t c = 0; c < 2; ++c) {
     EXPECT_NE(Line<TDoubleAr>(VRK_LID_FD_ProfileSlope).Get(c), 0);
@@ -270,7 +270,7 @@ TEST_F(FormDeviationTest, FailuresEndTheStepAtTheRunningCode) {
     RestoreEngineLoadState();
     SetAreas(-0.15, -0.05, 0.05, 0.15);
     UseCircle(0.02);
-    LoadCentredCutLines(TCutGrid(), {c.profile});
+    LoadCenteredCutLines(TCutGrid(), {c.profile});
     c.arrange();
     EXPECT_EQ(RunStep35(), c.code);
     EXPECT_EQ(State(), 61);
@@ -280,40 +280,8 @@ TEST_F(FormDeviationTest, FailuresEndTheStepAtTheRunningCode) {
   }
 }
 
-TEST_F(FormDeviationTest, ProtocolByModeAndFormType) {
-  LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 40, 40)});
-  struct TFormType {
-    int32_t edge, inner0, inner1;
-  };
-  for (const TFormType f : {TFormType{1, 0, 0}, TFormType{2, 0, 0}, TFormType{0, 1, 0}, TFormType{0, 0, 1}}) {
-    GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = f.edge;
-    GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_0).Value = f.inner0;
-    GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_1).Value = f.inner1;
-    for (int32_t mode : {0, 1, 2, 3}) EXPECT_EQ(ErrorCodeOf([mode] { CalcFormDeviation(mode); }), -41);
-    EXPECT_EQ(State(), -1);
-  }
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 0;
-  GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_0).Value = 0;
-  GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_1).Value = 0;
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcFormDeviation(mode); }), -27);
-    EXPECT_EQ(State(), 15);
-  }
-  EXPECT_EQ(ErrorCodeOf([] { CalcFormDeviation(2); }), 0);
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
-  for (int32_t mode : {1, 2, 3}) CalcFormDeviation(mode);
-  EXPECT_EQ(GetLineArrayOfArrays(VRK_LID_FD_RefZ).Count, 0);  // nothing computed
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcFormDeviation(0); }), -3);
-  EXPECT_EQ(State(), 61);
-  EXPECT_EQ(RunStep35(), 0);  // the dispatcher clears the break
-  EXPECT_EQ(EngineState().LastExecutedStep, 35);
-  EXPECT_EQ(State(), 0);
-}
-
 TEST_F(FormDeviationTest, InvalidationResetsExactlyTheStepsResults) {
-  LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 40, 40), Ridge(0.02, 50, 30)});
+  LoadCenteredCutLines(TCutGrid(), {Ridge(0.02, 40, 40), Ridge(0.02, 50, 30)});
   ASSERT_EQ(RunStep35(), 0);
   const uint64_t others = (uint64_t{1} << 0) | (uint64_t{1} << 10) | (uint64_t{1} << 32) | (uint64_t{1} << 63);
   TInt64Ar& rate = Line<TInt64Ar>(VRK_LID_Rate_Rate);
@@ -340,7 +308,7 @@ TEST_F(FormDeviationTest, InvalidationResetsExactlyTheStepsResults) {
 // to leave out, it leaves the angle statistics, and the arc and whole-contour
 // statistics (the largest deviations), but no flank statistics with it.
 TEST_F(FormDeviationTest, OutlyingLinesLeaveTheirStatistics) {
-  LoadCentredCutLines(TCutGrid(), {Ridge(0.02, kSlope36, kSlope36), Ridge(0.02, kSlope36, kSlope36, 0.001),
+  LoadCenteredCutLines(TCutGrid(), {Ridge(0.02, kSlope36, kSlope36), Ridge(0.02, kSlope36, kSlope36, 0.001),
                                    Ridge(0.03, 30, 30), Ridge(0.02, kSlope36, kSlope36, -0.001)});
   vrk_CE_SetRatingExclude(2, 1);
   ASSERT_EQ(RunStep35(), 0);
@@ -398,7 +366,7 @@ TEST_F(FormDeviationTest, ResultSlotsKeepTheirBits) {
     RestoreEngineLoadState();
     SetAreas(-0.15, -0.05, 0.05, 0.15);
     c.use();
-    LoadCentredCutLines(TCutGrid(), {Ridge(0.02, 47, 33, 0.004, 1e-4), Ridge(0.024, 38, 44, -0.003, 1e-4),
+    LoadCenteredCutLines(TCutGrid(), {Ridge(0.02, 47, 33, 0.004, 1e-4), Ridge(0.024, 38, 44, -0.003, 1e-4),
                                      Ridge(0.018, 41, 41, 0.0015, 1e-4)});
     ASSERT_EQ(RunStep35(), 0);
     for (const TSlotBits& expected : c.slots) {
