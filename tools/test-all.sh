@@ -91,6 +91,16 @@ for exe in "$build"/windows/tests/test_*.exe; do
   passed=$((passed + ${ok:-0}))
   if ((status != 0)); then wine_failed=$((wine_failed + ${bad:-1})); fi
 done
+echo "== suite c-host-bits"
+# The plain C host prints every result as the bits of its double: both builds must
+# print the same.
+if ! "$build/native/tests/test_c_host" >"$build/native/c_host.txt" ||
+   ! (cd "$build/windows/tests" && wine test_c_host.exe) >"$build/windows/c_host.txt" 2>/dev/null ||
+   ! diff <(tr -d '\r' <"$build/windows/c_host.txt") "$build/native/c_host.txt"; then
+  failed+=(c-host-bits)
+else
+  echo "c host: $(wc -l <"$build/native/c_host.txt") lines, identical on both builds"
+fi
 wineserver -k 2>/dev/null || true
 echo "wine: $passed passed, $wine_failed failed"
 if ((programs == 0)); then
