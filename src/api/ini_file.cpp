@@ -25,22 +25,22 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path) {
   return bytes;
 }
 
-struct ByteRange {
+struct TByteRange {
   size_t begin = 0;
   size_t end = 0;
 };
 
 // The lines of the section whose header line is exactly the given text, up to the
 // next line that begins with "[" or the end of the file. Lines end with CR LF.
-std::optional<ByteRange> FindSectionLines(std::string_view bytes, std::u16string_view header) {
-  std::optional<ByteRange> section;
+std::optional<TByteRange> FindSectionLines(std::string_view bytes, std::u16string_view header) {
+  std::optional<TByteRange> section;
   for (size_t begin = 0; begin < bytes.size();) {
     const size_t lineBreak = bytes.find("\r\n", begin);
     const size_t end = lineBreak == std::string_view::npos ? bytes.size() : lineBreak;
     if (section) {
       if (bytes[begin] == '[') break;
     } else if (AnsiToWide(bytes.substr(begin, end - begin)) == header) {
-      section = ByteRange{begin, bytes.size()};
+      section = TByteRange{begin, bytes.size()};
     }
     begin = lineBreak == std::string_view::npos ? bytes.size() : lineBreak + 2;
     if (section) section->end = begin;
@@ -96,7 +96,7 @@ void CIniFile::WriteBool(std::u16string_view section, std::u16string_view key, b
 void CIniFile::EraseSection(std::u16string_view section) {
   const std::optional<std::string> bytes = ReadFileBytes(fileName_);
   if (!bytes) return;
-  const std::optional<ByteRange> lines = FindSectionLines(*bytes, u"[" + std::u16string(section) + u"]");
+  const std::optional<TByteRange> lines = FindSectionLines(*bytes, u"[" + std::u16string(section) + u"]");
   if (!lines) return;
   const std::string kept = bytes->substr(0, lines->begin) + bytes->substr(lines->end);
   if (kept.empty()) return;

@@ -39,8 +39,8 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-ProfileDocument DecodeProfile(std::string_view bytes) {
-  ProfileDocument document;
+TProfileDocument DecodeProfile(std::string_view bytes) {
+  TProfileDocument document;
   std::u16string text;
   if (StartsWithUtf16Mark(bytes)) {
     document.encoding = TextEncoding::Utf16LittleEndian;
@@ -56,7 +56,7 @@ ProfileDocument DecodeProfile(std::string_view bytes) {
   return document;
 }
 
-std::string EncodeProfile(const ProfileDocument& document) {
+std::string EncodeProfile(const TProfileDocument& document) {
   std::u16string text;
   for (const std::u16string& line : document.lines) text.append(line).append(u"\r\n");
   std::string bytes;
@@ -91,7 +91,7 @@ std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, te
 
 std::u16string_view RequestName(std::u16string_view name) { return TrimBlanks(UpToNul(name)); }
 
-ProfileLine ParseLine(std::u16string_view line) {
+TProfileLine ParseLine(std::u16string_view line) {
   const std::u16string_view text = TrimBlanks(line);
   if (text.empty()) return {};
   if (text.front() == u'[') {
@@ -105,10 +105,10 @@ ProfileLine ParseLine(std::u16string_view line) {
   return {LineKind::Entry, UpToNul(TrimBlanks(text.substr(0, equals))), UpToNul(TrimBlanks(text.substr(equals + 1)))};
 }
 
-KeyPlace FindKey(const ProfileDocument& document, std::u16string_view section, std::u16string_view key) {
-  KeyPlace place;
+TKeyPlace FindKey(const TProfileDocument& document, std::u16string_view section, std::u16string_view key) {
+  TKeyPlace place;
   for (size_t i = 0; i < document.lines.size(); ++i) {
-    const ProfileLine line = ParseLine(document.lines[i]);
+    const TProfileLine line = ParseLine(document.lines[i]);
     if (line.kind == LineKind::Section) {
       if (place.section) break;  // the first section of the name ends here
       if (SameName(line.name, section)) {

@@ -16,16 +16,16 @@ enum class TextEncoding {
   Utf16LittleEndian,   // after the mark FF FE
 };
 
-struct ProfileDocument {
+struct TProfileDocument {
   TextEncoding encoding = TextEncoding::Bytes;
   std::vector<std::u16string> lines;  // without their line breaks
 };
 
-ProfileDocument DecodeProfile(std::string_view bytes);
+TProfileDocument DecodeProfile(std::string_view bytes);
 
 // The document in its encoding, every line ended by CR LF. A character that one
 // byte cannot hold (none of 0x00-0x7F and 0xFF80-0xFFFF) becomes "?".
-std::string EncodeProfile(const ProfileDocument& document);
+std::string EncodeProfile(const TProfileDocument& document);
 
 bool IsBlank(char16_t c);
 std::u16string_view TrimBlanks(std::u16string_view text);
@@ -38,22 +38,22 @@ std::u16string_view RequestName(std::u16string_view name);
 
 enum class LineKind { Blank, Section, Entry };
 
-struct ProfileLine {
+struct TProfileLine {
   LineKind kind = LineKind::Blank;
   std::u16string_view name;                  // section name or key
   std::optional<std::u16string_view> value;  // an entry's text after "=", if it has one
 };
 
 // The meaning of one line; the views point into it.
-ProfileLine ParseLine(std::u16string_view line);
+TProfileLine ParseLine(std::u16string_view line);
 
-struct KeyPlace {
+struct TKeyPlace {
   std::optional<size_t> section;  // header line of the first section of the name
   std::optional<size_t> entry;    // first entry of the key in that section
   size_t sectionEnd = 0;          // one past the section's last line that is not blank
 };
 
 // Where the key stands; section and key in the form of RequestName.
-KeyPlace FindKey(const ProfileDocument& document, std::u16string_view section, std::u16string_view key);
+TKeyPlace FindKey(const TProfileDocument& document, std::u16string_view section, std::u16string_view key);
 
 }  // namespace platform::profile

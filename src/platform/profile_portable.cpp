@@ -23,8 +23,8 @@ std::optional<std::u16string> FindValue(std::u16string_view section, std::u16str
   if (section.empty() || key.empty()) return std::nullopt;
   const std::optional<std::string> bytes = ReadWholeFile(file);
   if (!bytes) return std::nullopt;
-  const ProfileDocument document = DecodeProfile(*bytes);
-  const KeyPlace place = FindKey(document, section, key);
+  const TProfileDocument document = DecodeProfile(*bytes);
+  const TKeyPlace place = FindKey(document, section, key);
   if (!place.entry) return std::nullopt;
   const std::optional<std::u16string_view> value = ParseLine(document.lines[*place.entry]).value;
   if (!value) return std::nullopt;
@@ -78,8 +78,8 @@ int32_t LeadingInteger(std::u16string_view text) {
 
 // A file to change: empty when it does not exist yet; nothing when it exists but
 // cannot be read, so that it is never replaced by a file without its content.
-std::optional<ProfileDocument> LoadForWriting(std::u16string_view file) {
-  if (!PathExists(file)) return ProfileDocument{};
+std::optional<TProfileDocument> LoadForWriting(std::u16string_view file) {
+  if (!PathExists(file)) return TProfileDocument{};
   const std::optional<std::string> bytes = ReadWholeFile(file);
   if (!bytes) return std::nullopt;
   return DecodeProfile(*bytes);
@@ -115,13 +115,13 @@ bool WriteProfileText(std::u16string_view section, std::u16string_view key, std:
   key = RequestName(key);
   value = TrimLeadingBlanks(UpToNul(value));
   if (section.empty() || key.empty()) return false;
-  std::optional<ProfileDocument> document = LoadForWriting(file);
+  std::optional<TProfileDocument> document = LoadForWriting(file);
   if (!document) return false;
 
   std::vector<std::u16string>& lines = document->lines;
-  const KeyPlace place = FindKey(*document, section, key);
+  const TKeyPlace place = FindKey(*document, section, key);
   if (place.entry) {
-    const ProfileLine entry = ParseLine(lines[*place.entry]);
+    const TProfileLine entry = ParseLine(lines[*place.entry]);
     if (entry.value == value) return true;  // already so: the file stays untouched
     lines[*place.entry] = EntryLine(entry.name, value);
   } else if (place.section) {

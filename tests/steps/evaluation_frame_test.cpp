@@ -6,7 +6,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"

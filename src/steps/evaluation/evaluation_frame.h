@@ -1,12 +1,14 @@
 #pragma once
-// The frame that the six evaluations share: the form-type applicability test, the
-// step protocol with its prerequisites and function-state codes, the exclusion of
-// outlying cut lines and the rated statistics that fill a result slot.
+// The frame that the six evaluations share: the step protocol run from each
+// evaluation's row (engine/step_rows.inc: applicability, prerequisites with their
+// function-state codes, running and statistics codes, result-valid parameter), the
+// exclusion of outlying cut lines and the rated statistics that fill a result slot.
 
 #include <cstdint>
 #include <functional>
 
 #include "base/arrays.h"
+#include "engine/step_rows.h"
 
 // Runs the protocol of evaluation `step` by its row (engine/step_rows.h): the
 // applicability test (-41, every mode), the prerequisites (modes 0, 1, 3), and in
@@ -14,6 +16,8 @@
 // line and sets the rating criteria, `statistics` excludes outlying lines and fills
 // the result slots; the frame sets the function states around them and the
 // result-valid parameter afterwards.
+//
+//   void CalcChamfer(int32_t mode) { RunEvaluation(StepId::Chamfer, mode, MeasureChamfer, CalcChamferStats); }
 void RunEvaluation(int32_t step, int32_t mode, const std::function<void()>& measure,
                    const std::function<void()>& statistics);
 

@@ -76,12 +76,12 @@ void ResetRadiusLines(TRadiusRun& run) {
   for (int32_t s = 0; s < kMaxRadiusSets; ++s) {
     TRadiusSet& set = run.Sets[s];
     set.Radius = SetLine<TDoubleAr>(VRK_LID_RC_Radius, s, lines);
-    set.Centre = SetLine<TdPoint2DAr>(VRK_LID_RC_Center, s, lines);
-    set.CentreId = SetLine<TIntAr>(VRK_LID_RC_TRCenterID, s, lines);
-    if (lines > 0) set.CentreId->FillAll(-1);
-    set.CentrePoint = SetLine<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s, lines);
+    set.Center = SetLine<TdPoint2DAr>(VRK_LID_RC_Center, s, lines);
+    set.CenterId = SetLine<TIntAr>(VRK_LID_RC_TRCenterID, s, lines);
+    if (lines > 0) set.CenterId->FillAll(-1);
+    set.CenterPoint = SetLine<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s, lines);
     set.HalfAngle = SetLine<TdLine2DAr>(VRK_LID_RC_TRHalfAng, s, lines);
-    set.CentreValid = SetLine<TBoolAr>(VRK_LID_RC_TRCenterIDValid, s, lines);
+    set.CenterValid = SetLine<TBoolAr>(VRK_LID_RC_TRCenterIDValid, s, lines);
   }
   ResetPerSetLines();
 }
@@ -96,7 +96,7 @@ TFitWindow FinalWindow(const TRadiusRun& run, int32_t s, int32_t k) {
     return ClipWindow(lo, int64_t{hi} - lo + 1, samples);
   }
   const TRadiusSet& set = run.Sets[s];
-  const int64_t start = std::max<int64_t>(int64_t{set.CentreId->Get(k)} - set.FitLenLo, 0);
+  const int64_t start = std::max<int64_t>(int64_t{set.CenterId->Get(k)} - set.FitLenLo, 0);
   return ClipWindow(start, int64_t{set.FitLenLo} + set.FitLenHi + 1, samples);
 }
 
@@ -124,7 +124,7 @@ std::array<TRatedSum, kMaxRadiusSets> FitFinalRadii(const TRadiusRun& run, TLine
       const double correction = corrected - circle.Radius;
       set.Radius->Set(k, corrected);
       // The centre moves down by the correction, so the circle keeps its top.
-      set.Centre->Set(k, TdPoint2D(circle.Centre.x, circle.Centre.y - correction));
+      set.Center->Set(k, TdPoint2D(circle.Center.x, circle.Center.y - correction));
       SetRatingCriterion(k, kCriterion[s], true);
       sums[s].Sum += corrected;
       sums[s].Count += 1;
@@ -161,7 +161,7 @@ void MeasureRadii() {
   ResetRadiusLines(run);
   ChooseRadiusSets(run);
   run.AllocateAbscissae();
-  FindTopRegionCentres(run);
+  FindTopRegionCenters(run);
   SetStartLengths(run);
   for (int32_t s = 0; s < run.SetCount; ++s) FindFitLength(run, s);
   const int32_t lines = run.Settings.LineCount;

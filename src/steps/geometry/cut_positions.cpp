@@ -20,9 +20,9 @@ namespace {
 
 // The centre line's X and Y, every access checked against the blocks (-123): the
 // counts may have been written by a host.
-class CentreLine {
+class TCenterLine {
  public:
-  CentreLine() : x_(Values(VRK_LID_CLn_CenterX)), y_(Values(VRK_LID_CLn_CenterY)) {}
+  TCenterLine() : x_(Values(VRK_LID_CLn_CenterX)), y_(Values(VRK_LID_CLn_CenterY)) {}
 
   int32_t Count() const { return static_cast<int32_t>(x_.size()); }
   double X(int64_t k) const { return At(x_, k); }
@@ -65,20 +65,20 @@ class CentreLine {
 };
 
 // Cut i lies at First + i * Step.
-struct CutSpacing {
+struct TCutSpacing {
   double First;
   double Step;
 };
 
 // The middles of n equal intervals of [left, right]; one cut sits in the middle.
-CutSpacing SpaceCuts(double left, double right, int32_t n) {
+TCutSpacing SpaceCuts(double left, double right, int32_t n) {
   if (n < 2) return {(left + right) / 2, 0};
   const double step = (right - left) / n;
   return {left + step / 2, step};
 }
 
 // The centre line at one cut's x.
-struct CentreLineHit {
+struct TCenterLineHit {
   double Y;
   int32_t Upper;  // the point the direction window is centred on
   int32_t Lower;  // where the next cut's search resumes
@@ -87,7 +87,7 @@ struct CentreLineHit {
 // Walks the centre line from `start` to the first point at or right of x. Between
 // two points Y is interpolated linearly, left of the first point extrapolated from
 // the first two; right of the last point it stays at the last point's Y.
-CentreLineHit HeightAt(const CentreLine& line, double x, int32_t start) {
+TCenterLineHit HeightAt(const TCenterLine& line, double x, int32_t start) {
   const int32_t m = line.Count();
   int32_t lower = start;
   int32_t k = start;
@@ -102,7 +102,7 @@ CentreLineHit HeightAt(const CentreLine& line, double x, int32_t start) {
 
 // The angle of the centre line's course around point v: the regression over the
 // `window` + 1 points from v - window / 2 on, cut at both ends of the line.
-double CourseAngle(const CentreLine& line, int32_t v, int32_t window) {
+double CourseAngle(const TCenterLine& line, int32_t v, int32_t window) {
   const int64_t lo = std::max<int64_t>(0, v - window / 2);
   const int64_t hi = std::min<int64_t>(lo + window, line.Count() - 1);
   return line.Regression(lo, hi).Angle();
@@ -119,7 +119,7 @@ void ComputeCutPositions() {
   const int32_t window = ParamValue<int32_t>(VRK_PID_Fix_CLn_ContFollowRegLen);
   const double left = ParamValue<double>(VRK_PID_LevRes_LeftBorderLev);
   const double right = ParamValue<double>(VRK_PID_LevRes_RightBorderLev);
-  const CentreLine line;
+  const TCenterLine line;
 
   TdPoint2DAr& origins = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0);
   TdPoint2DAr& directions = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgSlope, 0);
@@ -130,11 +130,11 @@ void ComputeCutPositions() {
   CheckBorders(left, right);
   line.CheckAscending();
 
-  const CutSpacing spacing = SpaceCuts(left, right, n);
+  const TCutSpacing spacing = SpaceCuts(left, right, n);
   int32_t start = 0;
   for (int32_t i = 0; i < n; ++i) {
     const double x = spacing.First + i * spacing.Step;
-    const CentreLineHit hit = HeightAt(line, x, start);
+    const TCenterLineHit hit = HeightAt(line, x, start);
     const double angle = followCourse ? CourseAngle(line, hit.Upper, window) : 0;
     origins.Set(i, TdPoint2D(x, hit.Y));
     // The course turned by +90 degrees: for angle 0 the cut runs along +Y.

@@ -129,12 +129,12 @@ void DumpPrefiltered(const TImBufValid& img) noexcept {
 }
 
 // Dumps the pre-processed image when the computation ends, whichever way it ends.
-class DumpOnExit {
+class TDumpOnExit {
  public:
-  explicit DumpOnExit(const TImBufValid& img) : img_(img) {}
-  DumpOnExit(const DumpOnExit&) = delete;
-  DumpOnExit& operator=(const DumpOnExit&) = delete;
-  ~DumpOnExit() { DumpPrefiltered(img_); }
+  explicit TDumpOnExit(const TImBufValid& img) : img_(img) {}
+  TDumpOnExit(const TDumpOnExit&) = delete;
+  TDumpOnExit& operator=(const TDumpOnExit&) = delete;
+  ~TDumpOnExit() { DumpPrefiltered(img_); }
 
  private:
   const TImBufValid& img_;
@@ -245,7 +245,7 @@ void PreLimitZ() {
 void CalcPrefilter(int32_t mode) {
   RunGeometryStep(StepId::Prefilter, mode, [] {
     TImBufValid& pre = PrefilteredImage();
-    const DumpOnExit dump(pre);
+    const TDumpOnExit dump(pre);
     Prefilter(pre);
   });
 }
