@@ -45,17 +45,20 @@ void SetScales(TImBufValid& image, double scaleX, double scaleY, double scaleZ) 
   }
 }
 
-// A buffer of the new size without the mask of an earlier image, which may be of
-// another size.
-void Reallocate(TImBufValid& image, int32_t sizeX, int32_t sizeY, int32_t kind) {
+// A buffer of the new size whose mask has that size too: a mask left from an
+// image of another size must never meet the new digits. The blocks are kept when
+// the size stays, so repeated calculations reuse their storage. `maskInit` as in
+// TValidField::Alloc: 1 every pixel valid, 0 invalid.
+void Reallocate(TImBufValid& image, int32_t sizeX, int32_t sizeY, int32_t kind, int maskInit) {
   image.Alloc(sizeX, sizeY, kind);
-  image.FreeValid();
+  image.Valid.Alloc(sizeX, sizeY, maskInit);
+  image.ValidValue = -1.0;  // a new mask
   image.Changed(ImageChange::All);
 }
 
 // A result buffer that shows nothing until the pre-processing fills it.
-void ReallocateZeroed(TImBufValid& image, int32_t sizeX, int32_t sizeY, int32_t kind) {
-  Reallocate(image, sizeX, sizeY, kind);
+void ReallocateResult(TImBufValid& image, int32_t sizeX, int32_t sizeY, int32_t kind) {
+  Reallocate(image, sizeX, sizeY, kind, 0);
   std::fill_n(image.Data, image.Count, int16_t{0});
 }
 
@@ -73,16 +76,15 @@ int32_t TSarvelsMain::Calculate(const int16_t* height, const int16_t* second, in
   // The new image replaces the old: the statistics of the old one are not served.
   Results.Cont1.StatisticsComplete = false;
   try {
-    Reallocate(HeightInput, sizeX, sizeY, ImageKind::Height);
+    Reallocate(HeightInput, sizeX, sizeY, ImageKind::Height, 1);
     HeightInput.SetData(height);
     SetScales(HeightInput, sx, sy, sz);
-    Reallocate(SecondInput, sizeX, sizeY, ImageKind::Second);
+    Reallocate(SecondInput, sizeX, sizeY, ImageKind::Second, 1);
     if (second != nullptr) SecondInput.SetData(second);
     SetScales(SecondInput, sx, sy, sz);
-    ReallocateZeroed(ResultProfile, sizeX, sizeY, ImageKind::Height);
+    ReallocateResult(ResultProfile, sizeX, sizeY, ImageKind::Height);
     SetScales(ResultProfile, sx, sy, sz);
-    ResultProfile.ClearValid();
-    ReallocateZeroed(ResultCamera, sizeX, sizeY, ImageKind::Second);
+    ReallocateResult(ResultCamera, sizeX, sizeY, ImageKind::Second);
     SetScales(ResultCamera, sx, sy, sz);
     Results.ImageWidth = sizeX;
     Results.ImageHeight = sizeY;

@@ -211,7 +211,11 @@ TEST_F(DriverTest, ALargerImageNeverMeetsTheMaskOfASmallerOne) {
   const DebugDumpSandbox dumps(true);
 #endif
   ASSERT_EQ(Calculate(nullptr, 40, 30), 0);
-  EXPECT_FALSE(Sarvel_ImageBufferHasValidField(0, WorkImage::SourceHeight));
+  // Snapshot 0 holds the new image as the host gave it: every pixel valid.
+  ASSERT_EQ(Sarvel_GetImageBufferSize(0, WorkImage::SourceHeight), 1200);
+  std::vector<unsigned char> mask(1200);
+  ASSERT_TRUE(Sarvel_GetImageBufferValid(0, WorkImage::SourceHeight, mask.data()));
+  EXPECT_TRUE(std::all_of(mask.begin(), mask.end(), [](unsigned char b) { return b != 0; }));
   EXPECT_EQ(Main().HeightInput.Valid.Count, 1200);
 }
 
