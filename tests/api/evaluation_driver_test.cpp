@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -19,7 +21,9 @@
 #include "engine/step_dispatcher.h"
 #include "engine/vrk_api.h"
 #include "engine/work_images.h"
+#include "base/text_convert.h"
 #include "support/main_object.h"
+#include "support/temp_folder.h"
 
 #ifndef _WIN32
 #include "support/debug_dump_sandbox.h"
@@ -316,6 +320,28 @@ TEST_F(MainObjectTest, BadImagesGetACodeAndNeverACrash) {
       EXPECT_NE(Sarvel_GetLastError(), -10001) << image.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The radius table is read again from the module folder before every calculation;
+// without its file the table is empty.
+TEST_F(DriverTest, EveryCalculationReloadsTheRadiusTable) {
+  TempFolder module;
+  Sarvel_SetModulePath(WideToAnsi(module.Path()).c_str());
+  ASSERT_EQ(Sarvel_RadiusCorrTableInsertReference(0.05), 1);
+  ASSERT_EQ(Sarvel_RadiusCorrTableInsertResolution(0.001), 1);
+  ASSERT_TRUE(Sarvel_SaveRadiusCorrTable(WideToAnsi(module.Child(u"Radius.sys")).c_str()));
+  Sarvel_DropRadiusCorrTable();
+  ASSERT_EQ(Calculate(), 0);
+  EXPECT_EQ(Sarvel_GetRadiusCorrTableReferenceCount(), 1);
+  EXPECT_EQ(std::string(Sarvel_GetRadiusCorrTableFilename()), Main().RadiusTablePath);
+
+  std::filesystem::remove(module.Native(u"Radius.sys"));
+  ASSERT_EQ(Calculate(), 0);
+  EXPECT_EQ(Sarvel_GetRadiusCorrTableReferenceCount(), 0);
 }
 
 }  // namespace

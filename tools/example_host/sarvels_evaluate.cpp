@@ -7,6 +7,7 @@
 // the calculation ran, 1 when it failed (the code and its meaning are printed), 2
 // for unusable arguments.
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -61,14 +62,15 @@ bool ApplySetting(const std::string& setting) {
   const size_t equals = setting.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == setting.size()) return false;
   char* end = nullptr;
-  const long id = std::strtol(setting.c_str(), &end, 10);
-  if (end != setting.c_str() + equals) return false;
+  const long long id = std::strtoll(setting.c_str(), &end, 10);
+  if (end != setting.c_str() + equals || id < INT32_MIN || id > INT32_MAX) return false;
   const std::string value = setting.substr(equals + 1);
   const auto identifier = static_cast<int32_t>(id);
   if (value == "true" || value == "false") return Sarvel_SetParameterBool(identifier, value == "true") == 0;
   const double number = std::strtod(value.c_str(), &end);
   if (*end != '\0') return false;
-  const bool integral = value.find_first_of(".eE") == std::string::npos;
+  // An integer outside int32 is no int setting (and never converted as one).
+  const bool integral = value.find_first_of(".eE") == std::string::npos && number >= INT32_MIN && number <= INT32_MAX;
   if (integral && Sarvel_SetParameterInt(identifier, static_cast<int32_t>(number)) == 0) return true;
   if (Sarvel_SetParameterFloat(identifier, number) == 0) return true;
   return integral && Sarvel_SetParameterBool(identifier, number != 0) == 0;
