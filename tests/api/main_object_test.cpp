@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/fixed_parameters.h"
+#include "api/library_entry.h"
 #include "api/sarvel_api.h"
 #include "api/valid_array.h"
 #include "base/text_convert.h"
@@ -131,6 +132,30 @@ TEST(ValidArrayTest, ResizeKeepsABufferOfTheSameByteCount) {
     EXPECT_EQ(map.Width, 0);
     EXPECT_EQ(map.Height, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The loader notifications themselves. A second attach in this process finds the
+// registries built, so the main object's engine initialisation fails, as a failed
+// creation at load would: the library stays usable and answers "no main object".
+TEST_F(EngineTest, AttachWithoutAMainObjectAndDetach) {
+  TSarvelsMain* const loaded = MainObject();
+  ProcessAttach();
+  EXPECT_EQ(MainObject(), nullptr);
+  EXPECT_EQ(Sarvel_Calculate(nullptr, nullptr, 2, 2, 1, 1, 1), -10102);
+  EXPECT_EQ(Sarvel_GetNumAvailableMeasProg(), -1);
+  EXPECT_STREQ(Sarvel_GetRadiusCorrTableFilename(), "");
+  EXPECT_EQ(Sarvel_GetImageBufferScaleX(0, 0), -1.0);
+
+  ModuleFlags().Initialised = true;
+  MainObject() = new TSarvelsMain([] {});
+  ProcessDetach();
+  EXPECT_EQ(MainObject(), nullptr);
+  EXPECT_FALSE(ModuleFlags().Initialised.load());
+  MainObject() = loaded;
 }
 
 }  // namespace
