@@ -5,7 +5,8 @@
  * prints every result as the bit pattern of its double, so that the outputs of the
  * Linux and the Windows build can be compared byte for byte.
  *
- * Usage: test_c_host [library file]. Exit status 0 when every check holds.
+ * Usage: test_c_host [library file] (arguments starting with "-" are test-runner
+ * switches and are ignored). Exit status 0 when every check holds.
  */
 #include <math.h>
 #include <stdint.h>
@@ -464,10 +465,14 @@ static void UseRadiusTable(void) {
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-  const char* file = argc > 1 ? argv[1] : "..\\sarvels.dll";
+  const char* file = "..\\sarvels.dll";
 #else
-  const char* file = argc > 1 ? argv[1] : SARVELS_LIBRARY_PATH;
+  const char* file = SARVELS_LIBRARY_PATH;
 #endif
+  int i;
+  for (i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-') file = argv[i];
+  }
   if (!LoadLibraryFile(file)) {
     fprintf(stderr, "cannot load %s\n", file);
     return 1;
