@@ -6,9 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "api/evaluation.h"
@@ -18,10 +15,11 @@
 #include "edge_image.h"
 #include "engine/step_rows.h"
 #include "engine/vrk_api.h"
+#include "memcpy_units.h"
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
+using memcpy_units::Measure;
 
 struct TBenchEdge {
   TBenchEdge() {
@@ -37,35 +35,6 @@ const TBenchEdge& Edge() {
   return edge;
 }
 
-// The best of many memcpy of the digits, in seconds.
-double MemcpySeconds() {
-  static const double seconds = [] {
-    const std::vector<int16_t>& digits = Edge().digits;
-    std::vector<int16_t> copy(digits.size());
-    double best = 1e9;
-    for (int run = 0; run < 50; ++run) {
-      const auto start = TClock::now();
-      std::memcpy(copy.data(), digits.data(), digits.size() * sizeof(int16_t));
-      benchmark::DoNotOptimize(copy.data());
-      best = std::min(best, std::chrono::duration<double>(TClock::now() - start).count());
-    }
-    return best;
-  }();
-  return seconds;
-}
-
-// Runs body once per iteration and reports its time against the memcpy.
-template <class Body>
-void Measure(benchmark::State& state, Body body) {
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = TClock::now();
-    body();
-    seconds += std::chrono::duration<double>(TClock::now() - start).count();
-  }
-  state.counters["memcpy_units"] = seconds / static_cast<double>(state.iterations()) / MemcpySeconds();
-}
-
 int32_t CalculateEdge() {
   const TImBufValid& image = Edge().image;
   return Sarvel_Calculate(Edge().digits.data(), nullptr, image.SizeX, image.SizeY, image.ScaleX, image.ScaleY,
@@ -75,14 +44,6 @@ int32_t CalculateEdge() {
 void SelectEverything() {
   Sarvel_SetParameterInt(21, 100);
   Sarvel_SetParameterInt(31, 63);
-}
-
-void BM_MemcpyDigits(benchmark::State& state) {
-  Measure(state, [] {
-    static std::vector<int16_t> copy(Edge().digits.size());
-    std::memcpy(copy.data(), Edge().digits.data(), copy.size() * sizeof(int16_t));
-    benchmark::DoNotOptimize(copy.data());
-  });
 }
 
 void BM_SarvelCalculate(benchmark::State& state) {
@@ -116,7 +77,7 @@ void BM_Step(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SarvelCalculate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prefilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->ArgName("step")->Arg(1)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(35)->Arg(45)->Arg(50)->Arg(55)

@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <functional>
-#include <vector>
+#include <cstdint>
 
 #include "edge_image.h"
 #include "engine/module.h"
@@ -17,6 +15,7 @@
 #include "engine/param_table.h"
 #include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
+#include "memcpy_units.h"
 #include "steps/geometry/center_line.h"
 #include "steps/geometry/cut_contour.h"
 #include "steps/geometry/cut_lines.h"
@@ -41,27 +40,11 @@ void LoadLeveledEdge() {
   GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = kCutLines;
 }
 
-void SetBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * edge_image::kSizeX * edge_image::kSizeY * 2);
-}
-
-void BM_MemcpyDigits(benchmark::State& state) {
-  LoadLeveledEdge();
-  const TImBufValid& img = GetImageBuffer(WorkImage::LeveledHeight);
-  std::vector<int16_t> copy(static_cast<size_t>(img.Count));
-  for (auto _ : state) {
-    std::memcpy(copy.data(), img.Data, copy.size() * sizeof(int16_t));
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state);
-}
-
 // One step, after the steps before it ran once.
 void RunStepBenchmark(benchmark::State& state, int32_t stepsBefore, void (*step)(int32_t)) {
   LoadLeveledEdge();
   for (int32_t id = StepId::CenterLine; id < StepId::CenterLine + stepsBefore; ++id) RunStep(id, 0);
-  for (auto _ : state) step(0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [&] { step(0); });
 }
 
 void BM_CenterLine(benchmark::State& state) { RunStepBenchmark(state, 0, CalcCenterLine); }
@@ -72,13 +55,12 @@ void BM_FineCenter(benchmark::State& state) { RunStepBenchmark(state, 4, CalcFin
 
 void BM_CutLineChain(benchmark::State& state) {
   LoadLeveledEdge();
-  for (auto _ : state) RunStep(StepId::CutLineChain, 0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [] { RunStep(StepId::CutLineChain, 0); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CenterLine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CutPositions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CutLines)->Unit(benchmark::kMicrosecond);

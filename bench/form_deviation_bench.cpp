@@ -8,15 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "base/arrays.h"
 #include "base/error.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
-#include "edge_image.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/module.h"
@@ -24,6 +21,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
+#include "memcpy_units.h"
 #include "tools/edge_image/edge_image.h"
 
 namespace {
@@ -86,22 +84,7 @@ void Prepare(bool ellipse) {
   GetParamAs<double>(VRK_PID_FDv_NomSemiAxis_B).Value = 0.18;
 }
 
-void SetDigitBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * edge_image::kSizeX * edge_image::kSizeY *
-                          static_cast<int64_t>(sizeof(int16_t)));
-}
-
-void BM_MemcpyDigits(benchmark::State& state) {
-  TImBufValid image;
-  edge_image::Fill(image);
-  std::vector<int16_t> copy(static_cast<size_t>(image.Count));
-  for (auto _ : state) {
-    std::memcpy(copy.data(), image.Data, copy.size() * sizeof(int16_t));
-    benchmark::ClobberMemory();
-  }
-  SetDigitBytes(state);
-}
-BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
 
 // arg 0: the nominal circle; 1: the nominal ellipse.
 void BM_FormDeviation(benchmark::State& state) {
@@ -112,8 +95,7 @@ void BM_FormDeviation(benchmark::State& state) {
     state.SkipWithError(("step 35 fails with " + std::to_string(err.Code)).c_str());
     return;
   }
-  for (auto _ : state) vrk_CE_RunFunction(35, 0);
-  SetDigitBytes(state);
+  memcpy_units::Measure(state, [] { vrk_CE_RunFunction(35, 0); });
 }
 BENCHMARK(BM_FormDeviation)->ArgName("ellipse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

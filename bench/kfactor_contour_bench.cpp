@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "base/arrays.h"
@@ -26,6 +25,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/work_images.h"
+#include "memcpy_units.h"
 #include "steps/evaluation/contour_elements.h"
 #include "steps/evaluation/kfactor.h"
 #include "steps/geometry/cut_contour.h"
@@ -134,35 +134,18 @@ TBenchEdge& Edge() {
   return edge;
 }
 
-void SetBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * edge_image::kSizeX * edge_image::kSizeY * 2);
-}
-
-void BM_MemcpyDigits(benchmark::State& state) {
-  const TImBufValid& image = Edge().image;
-  const size_t count = static_cast<size_t>(image.SizeX) * image.SizeY;
-  std::vector<int16_t> copy(count);
-  for (auto _ : state) {
-    std::memcpy(copy.data(), image.Data, count * sizeof(int16_t));
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state);
-}
-
 // The defaults: the envelope lines as flank lines, A and B from the areas.
 void BM_KFactor(benchmark::State& state) {
   Edge();
-  for (auto _ : state) CalcKFactor(0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [] { CalcKFactor(0); });
 }
 
 // The K-factor's own low-pass (5 um) and flank fits over the contour classes.
 void BM_KFactorLowPassAndFits(benchmark::State& state) {
   Edge();
   GetParamAs<double>(VRK_PID_Fix_KF_KFCutLineLoFlt).Value = 0.005;
-  for (auto _ : state) CalcKFactor(0);
+  memcpy_units::Measure(state, [] { CalcKFactor(0); });
   GetParamAs<double>(VRK_PID_Fix_KF_KFCutLineLoFlt).Value = 0;
-  SetBytes(state);
 }
 
 // Every quantity that an edge of type 0 allows: the absolute angles of the inner
@@ -172,13 +155,12 @@ void BM_ContourElements(benchmark::State& state) {
   for (int32_t id : {VRK_PID_CE1_calcAbsAng_1, VRK_PID_CE1_calcAbsAng_3, VRK_PID_CE1_calcContAng_0}) {
     GetParamAs<bool>(id).Value = true;
   }
-  for (auto _ : state) CalcContourElements(0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [] { CalcContourElements(0); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KFactor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KFactorLowPassAndFits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ContourElements)->Unit(benchmark::kMicrosecond);

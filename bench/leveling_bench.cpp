@@ -1,15 +1,14 @@
 // The leveling chain on a measurement-sized height image: steps 11 to 15 one by one
 // and chain step 10 through the dispatcher, against one memcpy of the image's
-// digits. Step 1 runs once before; every step then finds the inputs it would find in
-// the chain. Only step 15 changes an input it reads (it resamples the class image of
-// step 14 in place), so that image is restored between its iterations, outside the
-// timing.
+// digits (memcpy_units.h). Step 1 runs once before; every step then finds the
+// inputs it would find in the chain. Only step 15 changes an input it reads (it
+// resamples the class image of step 14 in place), so that image is restored
+// between its iterations, outside the timing.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "edge_image.h"
@@ -17,6 +16,7 @@
 #include "engine/module_init.h"
 #include "engine/vrk_api.h"
 #include "engine/work_images.h"
+#include "memcpy_units.h"
 #include "steps/geometry/flank_mask.h"
 #include "steps/geometry/histogram_analysis.h"
 #include "steps/geometry/leveling.h"
@@ -38,26 +38,10 @@ void PrepareChain() {
   prepared = true;
 }
 
-void SetBytes(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * edge_image::kSizeX * edge_image::kSizeY * 2);
-}
-
-void BM_MemcpyDigits(benchmark::State& state) {
-  PrepareChain();
-  const TImBufValid& img = GetImageBuffer(WorkImage::Prefiltered);
-  std::vector<int16_t> copy(static_cast<size_t>(img.Count));
-  for (auto _ : state) {
-    std::memcpy(copy.data(), img.Data, copy.size() * sizeof(int16_t));
-    benchmark::ClobberMemory();
-  }
-  SetBytes(state);
-}
-
 template <void (*Step)(int32_t)>
 void BM_Step(benchmark::State& state) {
   PrepareChain();
-  for (auto _ : state) Step(0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [] { Step(0); });
 }
 
 // The class image as step 14 leaves it, restored before every run of step 15.
@@ -67,25 +51,23 @@ void BM_Leveling(benchmark::State& state) {
   TImBufValid& classes = GetImageBuffer(WorkImage::ClassImage);
   const std::vector<int16_t> digits(classes.Data, classes.Data + classes.Count);
   const std::vector<uint8_t> mask(classes.Valid.Data, classes.Valid.Data + classes.Valid.Count);
-  for (auto _ : state) {
-    state.PauseTiming();
-    classes.SetData(digits.data());
-    std::copy(mask.begin(), mask.end(), classes.Valid.Data);
-    state.ResumeTiming();
-    CalcLeveling(0);
-  }
-  SetBytes(state);
+  memcpy_units::Measure(
+      state,
+      [&] {
+        classes.SetData(digits.data());
+        std::copy(mask.begin(), mask.end(), classes.Valid.Data);
+      },
+      [] { CalcLeveling(0); });
 }
 
 void BM_LevelingChain(benchmark::State& state) {
   PrepareChain();
-  for (auto _ : state) vrk_CE_RunFunction(10, 0);
-  SetBytes(state);
+  memcpy_units::Measure(state, [] { vrk_CE_RunFunction(10, 0); });
 }
 
 }  // namespace
 
-BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMillisecond);
+BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step<CalcDeterminXSlope>)->Name("BM_XSlopeLeveling_11")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step<CalcDeterminHist>)->Name("BM_YSlopeHistogram_12")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step<CalcAnalyseHist>)->Name("BM_HistogramAnalysis_13")->Unit(benchmark::kMillisecond);
