@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/error_codes.h"
 #include "base/rounding.h"
+#include "imaging/digit_range.h"
 #include "imaging/raw_block.h"
 
 namespace {
@@ -287,11 +288,7 @@ bool TImBuf::ZToDigit(double z, int mode, int16_t* digit) const {
 int16_t TImBuf::GetMinAboveMin() const {
   if (!Data) return INT16_MIN;
   if (!MinMaxValid) UpdateMinMax();
-  int16_t above = INT16_MAX;
-  for (int32_t i = 0; i < Count; ++i) {
-    if (Data[i] > MinDigit && Data[i] < above) above = Data[i];
-  }
-  return above;
+  return SmallestDigitAbove(Data, Count, MinDigit);
 }
 
 void TImBuf::SetCentered(bool centered) {
@@ -303,13 +300,7 @@ void TImBuf::SetCentered(bool centered) {
 
 void TImBuf::UpdateMinMax() const {
   if (!Data || Count <= 0) return;
-  int16_t low = Data[0], high = Data[0];
-  for (int32_t i = 1; i < Count; ++i) {
-    low = std::min(low, Data[i]);
-    high = std::max(high, Data[i]);
-  }
-  MinDigit = low;
-  MaxDigit = high;
+  DigitRange(Data, Count, &MinDigit, &MaxDigit);
   MinMaxValid = true;
 }
 
