@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "engine/param_table.h"
 #include "engine/work_images.h"
 #include "leveling_images.h"
+#include "steps/geometry/class_cleanup.h"
 #include "steps/geometry/column_runs.h"
+#include "steps/geometry/surface_classes.h"
 #include "support/engine_state.h"
 
 namespace {
@@ -194,6 +197,73 @@ TEST(FlankMaskTest, InvalidSlopesReadMinus10000AndFallOnlyIntoAWindowAtSlopeMinu
   EXPECT_EQ(ColumnDigits(classes), Rows({{72, -4000}, {6, -1000}, {12, -4000}}));
   EXPECT_EQ(classes.At(4, 75), -1000);
   EXPECT_EQ(classes.At(3, 75), -4000);
+}
+
+// Class images whose columns are runs of random length (up to 200 rows, so that
+// bounds up to 6 occur) of the five class digits, no surface and a stray digit.
+void RandomClassImage(std::mt19937& random, int32_t sizeX, int32_t sizeY, TImBufValid& img) {
+  const int16_t digits[] = {2000, 1000, 0, -1000, -2000, -4000, 123};
+  std::uniform_int_distribution<int32_t> pick(0, 6), shortRun(1, 6), longRun(1, 200), coin(0, 3);
+  std::vector<int16_t> column(static_cast<size_t>(sizeY));
+  FillTestImage(img, sizeX, sizeY, [](int32_t, int32_t) { return int16_t{0}; });
+  for (int32_t x = 0; x < sizeX; ++x) {
+    for (int32_t y = 0; y < sizeY;) {
+      const int16_t digit = digits[pick(random)];
+      const int32_t length = coin(random) == 0 ? longRun(random) : shortRun(random);
+      for (int32_t k = 0; k < length && y < sizeY; ++k, ++y) img.Data[y * sizeX + x] = digit;
+    }
+  }
+}
+
+// The two sweeps give exactly what the per-class passes give, for widths that are
+// and are not whole vectors and for any set of classes with a peak.
+TEST(ClassCleanUpTest, SweepsMatchThePerClassPasses) {
+  std::mt19937 random(14);
+  const std::vector<int16_t> classSets[] = {
+      {1000, -1000}, {2000, 1000, 0, -1000, -2000}, {0}, {}, {-1000, 1000}, {1000, 1000}};
+  const int32_t sizes[][2] = {{1, 1}, {1, 300}, {7, 2}, {8, 120}, {13, 400}, {37, 257}, {64, 600}};
+  for (const auto& size : sizes) {
+    for (const std::vector<int16_t>& classDigits : classSets) {
+      SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1] << ", " << classDigits.size() << " classes");
+      TImBufValid fast, plain;
+      RandomClassImage(random, size[0], size[1], fast);
+      plain.Assign(&fast, false);
+      TValidField fastMembers, plainMembers;
+      CleanUpClasses(fast, classDigits, -4000, fastMembers);
+      CleanUpClassesPlain(plain, classDigits, -4000, plainMembers);
+      ASSERT_EQ(std::vector<int16_t>(fast.Data, fast.Data + fast.Count),
+                std::vector<int16_t>(plain.Data, plain.Data + plain.Count));
+      ASSERT_EQ(std::vector<uint8_t>(fastMembers.Data, fastMembers.Data + fastMembers.Count),
+                std::vector<uint8_t>(plainMembers.Data, plainMembers.Data + plainMembers.Count));
+      EXPECT_FALSE(fast.MinMaxValid);
+    }
+  }
+}
+
+// Snapping in one pass equals a threshold mask and a class write per class, also
+// next to the ends of the digit range.
+TEST(ClassCleanUpTest, SnappingMatchesOneMaskPerClass) {
+  std::mt19937 random(15);
+  const std::vector<int16_t> classDigits = {2000, 1000, 0, -1000, INT16_MIN, INT16_MAX};
+  std::uniform_int_distribution<int32_t> pick(0, 5), offset(-2, 2), any(INT16_MIN, INT16_MAX), coin(0, 4);
+  TImBufValid fast, plain;
+  FillTestImage(fast, 4099, 3, [&](int32_t, int32_t) {
+    if (coin(random) == 0) return static_cast<int16_t>(any(random));
+    const int32_t d = classDigits[static_cast<size_t>(pick(random))] + offset(random);
+    return static_cast<int16_t>(std::clamp<int32_t>(d, INT16_MIN, INT16_MAX));
+  });
+  plain.Assign(&fast, false);
+  TValidField snapped, expected, near;
+  SnapToClasses(fast, classDigits, snapped);
+  expected.AllocLike(&plain, 0);
+  for (const int16_t digit : classDigits) {
+    MarkDigitRange(plain, int32_t{digit} - 1, int32_t{digit} + 1, near);
+    WriteClass(plain, near, digit, expected);
+  }
+  EXPECT_EQ(std::vector<int16_t>(fast.Data, fast.Data + fast.Count),
+            std::vector<int16_t>(plain.Data, plain.Data + plain.Count));
+  EXPECT_EQ(std::vector<uint8_t>(snapped.Data, snapped.Data + snapped.Count),
+            std::vector<uint8_t>(expected.Data, expected.Data + expected.Count));
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // run of one surface class in every column, the clearing of short runs beside it,
 // and the order that the surfaces keep down a column around their main runs.
 //
-// Every walk goes down the columns one after the other with the row stride: the
-// rows of a column block stay in the cache for the neighbouring columns.
+// These are the plain per-class forms: every walk goes down the columns one after
+// the other with the row stride. The flank mask runs the two sweeps of
+// class_cleanup.h, which the tests compare with these.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,5 @@
 #include "steps/geometry/flank_mask.h"
 
-#include <array>
-#include <optional>
 #include <utility>
 
 #include "base/profile_line.h"
@@ -17,7 +15,7 @@
 #include "imaging/roi.h"
 #include "imaging/set_value.h"
 #include "imaging/valid_field.h"
-#include "steps/geometry/column_runs.h"
+#include "steps/geometry/class_cleanup.h"
 #include "steps/geometry/step_protocol.h"
 
 namespace {
@@ -58,25 +56,6 @@ void ClassifyByWindows(TImBufValid& slope, TImBufValid& classes, const TFlankMas
   }
 }
 
-// Second pass: of each class, its longest run in every column and the runs longer
-// than a sixteenth of it stay members. Returns each class's runs.
-std::array<std::optional<TColumnRuns>, SurfaceSlot::Count> KeepMainRuns(TImBufValid& classes, const TUsedPeaks& used,
-                                                                         TValidField& members) {
-  std::array<std::optional<TColumnRuns>, SurfaceSlot::Count> runs;
-  members.AllocLike(&classes, 0);
-  TValidField own;
-  for (int32_t slot = 0; slot < SurfaceSlot::Count; ++slot) {
-    if (!HasPeak(used[slot])) continue;
-    CheckUserBreak();
-    const int16_t digit = ClassDigit(classes, SurfaceClassValue(slot));
-    MarkDigitRange(classes, digit, digit, own);
-    runs[slot].emplace(own);
-    ClearShortRuns(own, *runs[slot]);
-    OrMask(members, own);
-  }
-  return runs;
-}
-
 void ComputeFlankMask() {
   const TdLBuffer& smoothed = GetLineAs<TdLBuffer>(VRK_LID_Lev_YSlopeHistFlt, 0);
   const TFlankMaskSettings settings{ReadUsedPeaks(), ParamValue<int32_t>(VRK_PID_Fix_Lev_MaskClassWidth),
@@ -98,16 +77,11 @@ void CreateFlankMask(TImBufValid& slope, TImBufValid& classes, const TFlankMaskS
   whole = TRoi::Full();
   ImBufFillGaps(&classes, nullptr, &whole, &members, kMaxClassGap, kMaxClassGap);
 
-  const auto runs = KeepMainRuns(classes, settings.UsedPeaks, members);
-  whole = TRoi::Full();
-  const int16_t noSurface = ClassDigit(classes, kNoSurfaceClass);
-  ImBufSetValue(&classes, nullptr, &whole, &members, noSurface, true);
-
-  for (int32_t slot = 0; slot < SurfaceSlot::Count; ++slot) {
-    if (!runs[slot]) continue;
-    CheckUserBreak();
-    ForceClassOrder(classes, members, *runs[slot], ClassDigit(classes, SurfaceClassValue(slot)), noSurface);
-  }
+  // Second pass: the main runs of every class, the short runs beside them cleared,
+  // the classes' order down the columns forced, everything else no surface.
+  CheckUserBreak();
+  CleanUpClasses(classes, UsedClassDigits(classes, settings.UsedPeaks), ClassDigit(classes, kNoSurfaceClass),
+                 members);
   classes.SetValid(&members);
 }
 

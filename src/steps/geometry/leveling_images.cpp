@@ -24,16 +24,9 @@ TValidField* HeightMask(TImBufValid& pre) { return pre.Valid.HasData() ? &pre.Va
 // Only pixels within one digit of the class of a surface with a peak stay valid,
 // and they take that class's digit exactly.
 void SnapClasses(TImBufValid& classes, const TUsedPeaks& used) {
+  CheckUserBreak();
   TValidField snapped;
-  snapped.AllocLike(&classes, 0);
-  TValidField near;
-  for (int32_t slot = 0; slot < SurfaceSlot::Count; ++slot) {
-    if (!HasPeak(used[slot])) continue;
-    CheckUserBreak();
-    const int16_t digit = ClassDigit(classes, SurfaceClassValue(slot));
-    MarkDigitRange(classes, int32_t{digit} - 1, int32_t{digit} + 1, near);
-    WriteClass(classes, near, digit, snapped);
-  }
+  SnapToClasses(classes, UsedClassDigits(classes, used), snapped);
   classes.SetValid(&snapped);
 }
 

@@ -5,9 +5,47 @@
 #include "base/arrays.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
+#include "imaging/image_args.h"
 #include "imaging/roi.h"
-#include "imaging/set_value.h"
+#include "imaging/row_blocks.h"
 #include "imaging/threshold.h"
+
+namespace {
+
+// The mask passes below run over whole masks of image size several times per step;
+// each is a row kernel of its own with __restrict pointers (row_blocks.h), so that
+// GCC vectorizes it.
+
+[[gnu::noinline]] void OrBytes(uint8_t* __restrict into, const uint8_t* __restrict other, int32_t count) {
+  ForEachInRow(count, [&](int32_t i) { into[i] = static_cast<uint8_t>(into[i] | other[i]); });
+}
+
+// One pass for what a fill of the marked pixels and an OR into members do.
+[[gnu::noinline]] void WriteClassBytes(int16_t* __restrict digits, uint8_t* __restrict members,
+                                       const uint8_t* __restrict pixels, int32_t count, int16_t digit) {
+  ForEachInRow(count, [&](int32_t i) {
+    const uint8_t marked = pixels[i];
+    digits[i] = marked != 0 ? digit : digits[i];
+    members[i] = static_cast<uint8_t>(members[i] | marked);
+  });
+}
+
+// Pixels whose digit lies in lo ... hi take digit and are marked in snapped.
+[[gnu::noinline]] void SnapDigits(int16_t* __restrict digits, uint8_t* __restrict snapped, int32_t count, int16_t lo,
+                                  int16_t hi, int16_t digit) {
+  ForEachInRow(count, [&](int32_t i) {
+    const int16_t d = digits[i];
+    const bool near = d >= lo && d <= hi;
+    digits[i] = near ? digit : d;
+    snapped[i] = near ? uint8_t{1} : snapped[i];
+  });
+}
+
+// The snapping works on blocks of pixels that stay in the cache while every class
+// passes over them.
+constexpr int32_t kSnapBlock = 4096;
+
+}  // namespace
 
 TUsedPeaks ReadUsedPeaks() {
   const TIntAr& line = GetLineAs<TIntAr>(VRK_LID_Lev_YSlopeHistUsedPeakIDs, 0);
@@ -20,6 +58,14 @@ int16_t ClassDigit(const TImBuf& classes, double classValue) {
   int16_t digit = 0;
   classes.ZToDigit(classValue, -1, &digit);
   return digit;
+}
+
+std::vector<int16_t> UsedClassDigits(const TImBuf& classes, const TUsedPeaks& used) {
+  std::vector<int16_t> digits;
+  for (int32_t slot = 0; slot < SurfaceSlot::Count; ++slot) {
+    if (HasPeak(used[slot])) digits.push_back(ClassDigit(classes, SurfaceClassValue(slot)));
+  }
+  return digits;
 }
 
 void MarkDigitRange(TImBuf& img, int32_t lo, int32_t hi, TValidField& out) {
@@ -35,14 +81,30 @@ void MarkDigitRange(TImBuf& img, int32_t lo, int32_t hi, TValidField& out) {
 }
 
 void WriteClass(TImBuf& classes, TValidField& pixels, int16_t digit, TValidField& members) {
-  TRoi whole = TRoi::Full();
-  ImBufSetValue(&classes, nullptr, &whole, &pixels, digit, false);
-  OrMask(members, pixels);
+  classes.CheckData();
+  pixels.CheckSize(&classes);
+  members.CheckSameSize(&pixels);
+  WriteClassBytes(classes.Data, members.Data, pixels.Data, classes.Count, digit);
+  MarkDigitsWritten(classes);
 }
 
 void OrMask(TValidField& into, const TValidField& other) {
   into.CheckSameSize(&other);
   other.CheckData();
   // Bytes of 0 and 1 give 0 and 1; any other non-zero byte stays non-zero (valid).
-  for (int32_t i = 0; i < into.Count; ++i) into.Data[i] |= other.Data[i];
+  OrBytes(into.Data, other.Data, into.Count);
+}
+
+void SnapToClasses(TImBuf& classes, std::span<const int16_t> classDigits, TValidField& snapped) {
+  snapped.AllocLike(&classes, 0);
+  for (int32_t first = 0; first < classes.Count; first += kSnapBlock) {
+    const int32_t count = std::min(kSnapBlock, classes.Count - first);
+    for (const int16_t digit : classDigits) {
+      // digit - 1 ... digit + 1, cut to the digits that exist.
+      const auto lo = static_cast<int16_t>(std::max<int32_t>(digit - 1, INT16_MIN));
+      const auto hi = static_cast<int16_t>(std::min<int32_t>(digit + 1, INT16_MAX));
+      SnapDigits(classes.Data + first, snapped.Data + first, count, lo, hi, digit);
+    }
+  }
+  MarkDigitsWritten(classes);
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "imaging/height_image.h"
 #include "imaging/valid_field.h"
@@ -30,6 +32,9 @@ inline bool HasPeak(int32_t usedPeak) { return usedPeak >= 0; }
 // The digit of a class value in the class image (default height mode, saturating).
 int16_t ClassDigit(const TImBuf& classes, double classValue);
 
+// The class digits of the surfaces with a peak, in slot order.
+std::vector<int16_t> UsedClassDigits(const TImBuf& classes, const TUsedPeaks& used);
+
 // out := a mask of img's size marking the pixels whose digit lies in lo ... hi
 // (bounds taken in 32 bits, so a range beyond the digits marks what it covers).
 void MarkDigitRange(TImBuf& img, int32_t lo, int32_t hi, TValidField& out);
@@ -37,6 +42,12 @@ void MarkDigitRange(TImBuf& img, int32_t lo, int32_t hi, TValidField& out);
 // The pixels marked in `pixels` get the class digit and join members (a mask of
 // classes' size).
 void WriteClass(TImBuf& classes, TValidField& pixels, int16_t digit, TValidField& members);
+
+// For each class digit in turn, every pixel whose digit lies within one of it takes
+// it and is marked in snapped (allocated here, of classes' size): what a threshold
+// mask of digit - 1 ... digit + 1 and WriteClass do per class, in one pass over the
+// image.
+void SnapToClasses(TImBuf& classes, std::span<const int16_t> classDigits, TValidField& snapped);
 
 // into := into OR other, byte by byte (masks of 0 and 1 stay masks of 0 and 1);
 // -116 / -117 unless both have bytes of the same size.
