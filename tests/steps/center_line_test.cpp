@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -269,6 +271,57 @@ TEST(CenterLineSearch, HighestRowsAreTheFirstRowsOfEachColumnsHighestDigitAboveT
         }
       }
       EXPECT_EQ(rows[c], expected) << "floor " << floor << ", column " << c;
+    }
+  }
+}
+
+// The narrowing that rescans only what changes against the one that scans every
+// band whole: ridges that wander and fade, noise of a few digits (plateaus), columns
+// at the floor, widths that are no multiple of eight, and bands that move out of
+// the band before them.
+TEST(CenterLineSearch, NarrowingFindsTheBandOfAScanOfEveryBand) {
+  uint32_t state = 99;
+  const auto next = [&state](int32_t range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(range));
+  };
+  const int32_t sizes[][3] = {{37, 23, 40}, {64, 400, 40}, {203, 1000, 10}, {9, 50, 100}, {12, 200, 1000}};
+  for (const auto& size : sizes) {
+    for (int32_t repeat = 0; repeat < size[2]; ++repeat) {
+      TImBuf img;
+      img.Alloc(size[0], size[1], 1);
+      const int32_t height = size[1];
+      // Three ridges of their own height and spread, each column's ridge rows wandering
+      // about them, and tall spikes in a few columns.
+      int32_t rowOf[3], heightOf[3], spreadOf[3];
+      for (int32_t k = 0; k < 3; ++k) {
+        rowOf[k] = next(height);
+        heightOf[k] = 100 + next(400);
+        spreadOf[k] = 1 + next(height / 4 + 1);
+      }
+      const int32_t noise = 1 + next(repeat % 3 == 0 ? 2000 : 4);
+      for (int32_t x = 0; x < size[0]; ++x) {
+        const bool atFloor = next(10) == 0;
+        const int32_t spike = next(6) == 0 ? next(height) : -1;
+        int32_t centre[3];
+        for (int32_t k = 0; k < 3; ++k) {
+          centre[k] = std::clamp(rowOf[k] + next(2 * spreadOf[k] + 1) - spreadOf[k], 0, height - 1);
+        }
+        for (int32_t y = 0; y < height; ++y) {
+          int32_t z = next(noise) - 100;
+          for (int32_t k = 0; k < 3; ++k) {
+            z += std::max(0, heightOf[k] - heightOf[k] * std::abs(y - centre[k]) / (spreadOf[k] + 5));
+          }
+          if (y == spike) z += 3000;
+          img.Data[y * size[0] + x] = static_cast<int16_t>(atFloor ? -100 : z);
+        }
+      }
+      const TRoi area{1, height / 10, size[0] - 1, height - height / 10};
+      for (const int16_t floor : {int16_t{-100}, int16_t{50}}) {
+        const TRoi fast = NarrowRidgeBand(img, area, floor), plain = NarrowRidgeBandPlain(img, area, floor);
+        ASSERT_EQ(fast.Top, plain.Top) << size[0] << " x " << size[1] << " repeat " << repeat << " floor " << floor;
+        ASSERT_EQ(fast.Bottom, plain.Bottom) << size[0] << " x " << size[1] << " repeat " << repeat;
+      }
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "steps/geometry/center_line_search.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #if !defined(__SSE2__)
 #error "the ridge search needs SSE2"
@@ -43,46 +45,133 @@ size_t UpdateColumnBlocks(const int16_t* digits, size_t columns, int16_t row, in
   return blocks;
 }
 
+// The highest digit above the floor and its row in every column of an area, as a
+// scan down the rows finds them (the first row of a plateau wins). Rows fit 16 bits:
+// an image has at most 32767 of them.
+struct TColumnHighest {
+  TColumnHighest(size_t columns, int16_t floor) : Digit(columns, floor), Row(columns, -1) {}
+  std::vector<int16_t> Digit, Row;
+};
+
+// Continues the scan with the rows top .. bottom - 1, which lie below every row
+// scanned so far; row by row, so the image is read in memory order.
+void ScanRows(const TImBuf& ridge, const TRoi& area, int32_t top, int32_t bottom, TColumnHighest& highest) {
+  const size_t columns = highest.Digit.size();
+  for (int32_t y = top; y < bottom; ++y) {
+    const int16_t* digits = &ridge.Data[static_cast<ptrdiff_t>(y) * ridge.SizeX + area.Left];
+    const int16_t row = static_cast<int16_t>(y);
+    const size_t done = UpdateColumnBlocks(digits, columns, row, highest.Digit.data(), highest.Row.data());
+    UpdateColumns(digits, done, columns, row, highest.Digit.data(), highest.Row.data());
+  }
+}
+
+// The highest digit above the floor in rows top .. bottom - 1 of column c alone.
+void ScanColumn(const TImBuf& ridge, const TRoi& area, size_t c, int32_t top, int32_t bottom, int16_t floor,
+                TColumnHighest& highest) {
+  int16_t digit = floor, row = -1;
+  const int32_t x = area.Left + static_cast<int32_t>(c);
+  for (int32_t y = top; y < bottom; ++y) {
+    const int16_t d = ridge.Data[static_cast<ptrdiff_t>(y) * ridge.SizeX + x];
+    if (d > digit) {
+      digit = d;
+      row = static_cast<int16_t>(y);
+    }
+  }
+  highest.Digit[c] = digit;
+  highest.Row[c] = row;
+}
+
+// The scan of band `from` turned into the scan of band `to`. Inside the rows both
+// bands share, a column keeps its highest row when that row is one of them (no
+// earlier shared row can hold the same digit, or it would have won); only the other
+// columns are scanned again there. The rows of `to` outside `from` are scanned for
+// every column, in order: the rows above, then the shared ones, then the rows below.
+void MoveBand(const TImBuf& ridge, const TRoi& area, const TRoi& from, const TRoi& to, int16_t floor,
+              TColumnHighest& highest) {
+  const int32_t top = std::max(from.Top, to.Top), bottom = std::min(from.Bottom, to.Bottom);
+  TColumnHighest moved(highest.Digit.size(), floor);
+  if (top >= bottom) {
+    ScanRows(ridge, area, to.Top, to.Bottom, moved);
+    highest = std::move(moved);
+    return;
+  }
+  for (size_t c = 0; c < highest.Row.size(); ++c) {
+    const int32_t row = highest.Row[c];
+    if (row >= 0 && (row < top || row >= bottom)) ScanColumn(ridge, area, c, top, bottom, floor, highest);
+  }
+  ScanRows(ridge, area, to.Top, top, moved);
+  for (size_t c = 0; c < highest.Row.size(); ++c) {
+    if (highest.Digit[c] > moved.Digit[c]) {
+      moved.Digit[c] = highest.Digit[c];
+      moved.Row[c] = highest.Row[c];
+    }
+  }
+  ScanRows(ridge, area, bottom, to.Bottom, moved);
+  highest = std::move(moved);
+}
+
+// The area's columns, at least one (a region inside an image).
+size_t AreaColumns(const TRoi& area) { return static_cast<size_t>(std::max<int64_t>(area.Width(), 0)); }
+
+// The next band: 9/10 of the band's height around the mean ridge row of its
+// columns, within the area; nothing when fewer than n - 5 columns find a ridge.
+std::optional<TRoi> NextRidgeBand(const std::vector<int16_t>& rows, const TRoi& area, const TRoi& band) {
+  int64_t found = 0, rowSum = 0;
+  for (const int32_t row : rows) {
+    if (row < 1) continue;
+    ++found;
+    rowSum += row;
+  }
+  if (found < area.Width() - 5) return std::nullopt;
+  const int32_t mean = static_cast<int32_t>(rowSum / found);
+  const int32_t half = static_cast<int32_t>(9 * band.Height() / 20);
+  TRoi next = band;
+  next.Top = std::max(mean - half, area.Top);
+  next.Bottom = std::min(mean + half, area.Bottom);
+  return next;
+}
+
+// The last band kept, widened by 100 rows each way within the area.
+TRoi WidenedBand(TRoi kept, const TRoi& area) {
+  kept.Top = static_cast<int32_t>(std::max<int64_t>(int64_t{kept.Top} - 100, area.Top));
+  kept.Bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{kept.Bottom} + 100, area.Bottom));
+  return kept;
+}
+
 }  // namespace
 
 std::vector<int32_t> HighestRows(const TImBuf& ridge, const TRoi& area, int32_t top, int32_t bottom, int16_t floor) {
   SARVELS_DCHECK(0 <= area.Left && area.Right <= ridge.SizeX && 0 <= top && bottom <= ridge.SizeY);
-  const size_t columns = static_cast<size_t>(std::max<int64_t>(area.Width(), 0));
-  // Rows fit 16 bits: an image has at most 32767 of them.
-  std::vector<int16_t> highest(columns, floor), rows(columns, -1);
-  // Row by row, so the image is read in memory order; the strict comparison keeps the
-  // first row of a plateau, as a walk down each column would.
-  for (int32_t y = top; y < bottom; ++y) {
-    const int16_t* digits = &ridge.Data[static_cast<ptrdiff_t>(y) * ridge.SizeX + area.Left];
-    const int16_t row = static_cast<int16_t>(y);
-    const size_t done = UpdateColumnBlocks(digits, columns, row, highest.data(), rows.data());
-    UpdateColumns(digits, done, columns, row, highest.data(), rows.data());
-  }
-  return std::vector<int32_t>(rows.begin(), rows.end());
+  TColumnHighest highest(AreaColumns(area), floor);
+  ScanRows(ridge, area, top, bottom, highest);
+  return std::vector<int32_t>(highest.Row.begin(), highest.Row.end());
 }
 
 TRoi NarrowRidgeBand(const TImBuf& ridge, const TRoi& area, int16_t floor) {
-  const int64_t columns = area.Width();
-  SARVELS_DCHECK(columns > 5);
+  SARVELS_DCHECK(area.Width() > 5);
+  // Each band is at most 9/10 of the one before, so the band ends empty.
+  TRoi band = area, kept = area;
+  TColumnHighest highest(AreaColumns(area), floor);
+  ScanRows(ridge, area, band.Top, band.Bottom, highest);
+  while (const std::optional<TRoi> next = NextRidgeBand(highest.Row, area, band)) {
+    kept = band;
+    MoveBand(ridge, area, band, *next, floor, highest);
+    band = *next;
+  }
+  return WidenedBand(kept, area);
+}
+
+TRoi NarrowRidgeBandPlain(const TImBuf& ridge, const TRoi& area, int16_t floor) {
+  SARVELS_DCHECK(area.Width() > 5);
   TRoi band = area, kept = area;
   for (;;) {
-    int64_t found = 0, rowSum = 0;
-    for (int32_t row : HighestRows(ridge, area, band.Top, band.Bottom, floor)) {
-      if (row < 1) continue;
-      ++found;
-      rowSum += row;
-    }
-    if (found < columns - 5) break;
+    const std::vector<int32_t> found = HighestRows(ridge, area, band.Top, band.Bottom, floor);
+    const std::optional<TRoi> next = NextRidgeBand(std::vector<int16_t>(found.begin(), found.end()), area, band);
+    if (!next) break;
     kept = band;
-    // Each band is at most 9/10 of the one before, so the band ends empty.
-    const int32_t mean = static_cast<int32_t>(rowSum / found);
-    const int32_t half = static_cast<int32_t>(9 * band.Height() / 20);
-    band.Top = std::max(mean - half, area.Top);
-    band.Bottom = std::min(mean + half, area.Bottom);
+    band = *next;
   }
-  kept.Top = static_cast<int32_t>(std::max<int64_t>(int64_t{kept.Top} - 100, area.Top));
-  kept.Bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{kept.Bottom} + 100, area.Bottom));
-  return kept;
+  return WidenedBand(kept, area);
 }
 
 void InterpolateGaps(std::span<double> values, std::span<const bool> valid) {

@@ -20,7 +20,12 @@ std::vector<int32_t> HighestRows(const TImBuf& ridge, const TRoi& area, int32_t 
 // and narrowed to 9/10 of its height around their mean row; the last band kept,
 // widened by 100 rows each way within the area, is the result. The area needs more
 // than five columns (the narrowing could never end otherwise).
+//
+// NarrowRidgeBand scans only what each band adds to the one before and the columns
+// whose ridge row fell out of it; NarrowRidgeBandPlain scans every band whole, the
+// reference the tests compare it with.
 TRoi NarrowRidgeBand(const TImBuf& ridge, const TRoi& area, int16_t floor);
+TRoi NarrowRidgeBandPlain(const TImBuf& ridge, const TRoi& area, int16_t floor);
 
 // Fills the values of the columns without a ridge: linearly between the two valid
 // neighbours of a gap, with the first valid value before the first and the last one
