@@ -323,6 +323,9 @@ TEST(CutLineClasses, WholeClassesWithinRoundingGiveTheirCodeOthersNone) {
       {0.9999999999999999, true, 2},            {-1.0000000000000002, true, 4}, {1 + 1e-10, true, 2},
       {1 + 1e-8, true, 0}, {0.5, true, 0},     {3, true, 0},  {-4, true, 0},   {1, false, 0},
       {std::nan(""), true, 0},
+      // At the ends of the class range and beyond it.
+      {2 + 1e-10, true, 1},  {-2 - 1e-10, true, 5}, {2.5, true, 0},  {-2.5, true, 0}, {-0.5, true, 0},
+      {1e300, true, 0},      {-HUGE_VAL, true, 0},
   };
   for (const TClassCase& c : cases) EXPECT_EQ(ContourClassCode(c.Value, c.Valid), c.Code) << c.Value;
 }

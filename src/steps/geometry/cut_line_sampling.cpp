@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "base/debug_check.h"
-#include "base/rounding.h"
 
 namespace {
 
 constexpr double kClassTolerance = 1e-9;
+// Values at or beyond it round to a whole class outside -2 ... 2.
+constexpr double kClassLimit = 2.5;
 
 // An image read at fractional pixels as TImBuf::CoordToPixel (without offsets,
 // strict) and TImBufValid::GetZBilinear (height mode 1) read it: the same formulas
@@ -20,7 +21,7 @@ class TImageReader {
   // The mask (with bytes) must have the image's size; without bytes every pixel is
   // valid.
   TImageReader(const TImBufValid& img, const TValidField& mask)
-      : img_(img), mask_(mask.HasData() ? mask.Data : nullptr) {
+      : img_(img), mask_(mask.HasData() ? mask.Data : nullptr), sizeX_(img.SizeX), sizeY_(img.SizeY) {
     img.CheckData();
     if (mask_ != nullptr) mask.CheckSize(&img);
   }
@@ -33,7 +34,7 @@ class TImageReader {
   }
   // Written so that a NaN coordinate counts as outside.
   bool Inside(TdPoint2D pixel) const {
-    return pixel.x >= 0 && pixel.x < img_.SizeX && pixel.y >= 0 && pixel.y < img_.SizeY;
+    return pixel.x >= 0 && pixel.x < sizeX_ && pixel.y >= 0 && pixel.y < sizeY_;
   }
 
   // The bilinear height (digit x ScaleZ) at a pixel inside the image, and whether
@@ -55,6 +56,7 @@ class TImageReader {
  private:
   const TImBufValid& img_;
   const uint8_t* mask_;
+  double sizeX_, sizeY_;  // the sides, converted once
 };
 
 bool InsideRegion(const TRoi& r, TdPoint2D pixel) {
@@ -64,9 +66,12 @@ bool InsideRegion(const TRoi& r, TdPoint2D pixel) {
 }  // namespace
 
 int32_t ContourClassCode(double classValue, bool valid) {
-  if (!valid) return 0;
-  const int32_t whole = RoundToInt(classValue);  // NaN: the smallest int, far from any class
-  if (!(std::fabs(classValue - whole) <= kClassTolerance) || whole < -2 || whole > 2) return 0;
+  // Written so that NaN falls out here. Inside the limits the conversion cannot
+  // overflow and rounds half away from zero as RoundToInt does, without its call
+  // (some hundred thousand samples per run).
+  if (!valid || !(std::fabs(classValue) < kClassLimit)) return 0;
+  const auto whole = static_cast<int32_t>(classValue + (classValue >= 0 ? 0.5 : -0.5));
+  if (!(std::fabs(classValue - whole) <= kClassTolerance)) return 0;
   return 3 - whole;
 }
 

@@ -98,24 +98,21 @@ std::span<T> SizedLine(int32_t id, int32_t n, T value) {
 }
 
 // Fresh sample lines for every cut line and the per-line values, as the model
-// describes them before sampling.
+// describes them before sampling. New sub-arrays start with every sample 0, and the
+// sampling writes every sample of the heights, their validity and the classes, so
+// they are not filled once more here.
 void PrepareLines(int32_t lines, const TCutLineGrid& grid) {
   for (int32_t id : {VRK_LID_Cut_Lines, VRK_LID_Cut_RawZValues, VRK_LID_Cut_Mask}) SetLineSubArrayCount(id, lines);
   for (int32_t i = 0; i < lines; ++i) {
     TdLBuffer& heights = GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i);
     heights.SetSize(grid.Samples);
-    heights.FillAll(0.0);
     heights.CreateValid(0);
     heights.SetScaleX(grid.Step);
     heights.SetOffsetX(-(grid.ZeroId * grid.Step));
     heights.SetScaleZ(1.0);
     heights.SetOffsetZ(0.0);
-    TDoubleAr& raw = GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, i);
-    raw.SetSize(grid.Samples);
-    raw.FillAll(0.0);
-    TIntAr& classes = GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i);
-    classes.SetSize(grid.Samples);
-    classes.FillAll(0);
+    GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, i).SetSize(grid.Samples);
+    GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i).SetSize(grid.Samples);
   }
   SizedLine<double>(VRK_LID_Cut_TiltToBaseProf, lines, 0.0);
   SizedLine<int32_t>(VRK_LID_Cut_FirstValid, lines, -1);
