@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/arrays.h"
+#include "base/element_block.h"
 #include "base/error.h"
 #include "base/error_codes.h"
 #include "base/plane_geometry.h"
@@ -112,13 +113,26 @@ class TSavedValidity {
 double SampleX(const TdLBuffer& line, int32_t j) { return line.OffsetX + j * line.ScaleX; }
 
 // The least-squares line over the samples that `selected` marks; a selection that
-// gives no line (fewer than 2 samples, all at one x) leaves the default line.
+// gives no line (fewer than 2 samples, all at one x) leaves the default line. The
+// selection is written straight into the line's validity bytes, and the fit runs
+// over the samples from the first to the last selected one only: the samples left
+// out are not selected, so the sums and their order are those of the whole line.
 template <class IsSelected>
-TdLine2D FitSelection(TdLBuffer& line, const TSavedValidity& saved, TBoolAr& selection, IsSelected selected) {
-  for (int32_t j = 0; j < line.Count; ++j) selection.Set(j, saved.WasValid(j) && selected(j));
-  line.SetValidAr(&selection);
+TdLine2D FitSelection(TdLBuffer& line, const TSavedValidity& saved, IsSelected selected) {
+  line.AllocValid();
+  uint8_t* valid = element_block::Checked(line.Valid, line.Count);
+  const bool* wasValid = element_block::Checked(saved.Flags().GetData(), line.Count);
+  int32_t first = -1, last = -1;
+  for (int32_t j = 0; j < line.Count; ++j) {
+    const bool chosen = wasValid[j] && selected(j);
+    valid[j] = chosen ? 1 : 0;
+    if (!chosen) continue;
+    if (first < 0) first = j;
+    last = j;
+  }
+  if (first < 0) return TdLine2D();
   try {
-    return TdLine2D(&line, -1, -1);
+    return TdLine2D(&line, first, last - first + 1);
   } catch (const TErr&) {
     return TdLine2D();
   }
@@ -127,17 +141,16 @@ TdLine2D FitSelection(TdLBuffer& line, const TSavedValidity& saved, TBoolAr& sel
 // The fitted line of every enabled element of cut line i.
 void FitElements(int32_t i, TdLBuffer& line, const TSavedValidity& saved, const TContourSettings& s,
                  TEnvelope& envelope) {
-  TBoolAr selection;
-  selection.SetSize(line.Count);
   for (int32_t k = 0; k < kElements; ++k) {
     if (!s.Enabled[k]) continue;
     if (s.Manual) {
       const int32_t lo = s.ManualLo[k], hi = s.ManualHi[k];
-      envelope[k] = FitSelection(line, saved, selection, [&](int32_t j) { return lo <= j && j <= hi; });
+      envelope[k] = FitSelection(line, saved, [&](int32_t j) { return lo <= j && j <= hi; });
     } else {
-      const TIntAr& mask = GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i);
+      // The model check gave the mask the line's length.
+      const int32_t* mask = element_block::Checked(GetLineAs<TIntAr>(VRK_LID_Cut_Mask, i).GetData(), line.Count);
       const int32_t code = k + 1;
-      envelope[k] = FitSelection(line, saved, selection, [&](int32_t j) { return mask.Get(j) == code; });
+      envelope[k] = FitSelection(line, saved, [&](int32_t j) { return mask[j] == code; });
     }
   }
 }
