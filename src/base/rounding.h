@@ -26,7 +26,25 @@ inline double RoundHalfAway(double value) {
 }  // namespace rounding_detail
 
 // Nearest integer, halves away from zero: x >= 0: floor(x + 0.5), else ceil(x - 0.5).
+//
+// Written out because it runs per sample in many loops: inside the int32 range the
+// truncating conversion of x + 0.5 (positive) is its floor and that of x - 0.5
+// (negative) its ceiling, so this gives exactly RoundToIntPlain below without the
+// floor and ceil sequences (SSE2 has no rounding instruction).
 inline int32_t RoundToInt(double value) {
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  if (value >= 0) {
+    const double up = value + 0.5;
+    return up < kMax ? static_cast<int32_t>(up) : std::numeric_limits<int32_t>::max();
+  }
+  if (value < 0) {
+    const double down = value - 0.5;
+    return down > kMin ? static_cast<int32_t>(down) : std::numeric_limits<int32_t>::min();
+  }
+  return std::numeric_limits<int32_t>::min();  // NaN
+}
+inline int32_t RoundToIntPlain(double value) {
   return rounding_detail::SaturateToInt(rounding_detail::RoundHalfAway(value));
 }
 
@@ -42,8 +60,15 @@ inline int16_t RoundToShort(double value, bool* saturated = nullptr) {
   return static_cast<int16_t>(limited);
 }
 
-// The integer part (toward zero).
-inline int32_t TruncToInt(double value) { return rounding_detail::SaturateToInt(std::trunc(value)); }
+// The integer part (toward zero). Inside the int32 range the conversion itself
+// truncates, which gives exactly TruncToIntPlain without the call of trunc.
+inline int32_t TruncToInt(double value) {
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  if (value > kMin && value < kMax) return static_cast<int32_t>(value);
+  return value >= kMax ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();  // NaN: min
+}
+inline int32_t TruncToIntPlain(double value) { return rounding_detail::SaturateToInt(std::trunc(value)); }
 // The largest integer not above the value.
 inline int32_t FloorToInt(double value) { return rounding_detail::SaturateToInt(std::floor(value)); }
 

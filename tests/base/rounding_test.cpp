@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "base/numeric_helpers.h"
 
@@ -32,6 +36,32 @@ TEST(DoubleToInt, RoundsTruncatesAndFloorsWithSaturation) {
     EXPECT_EQ(RoundToInt(c.value), c.round) << c.value;
     EXPECT_EQ(TruncToInt(c.value), c.trunc) << c.value;
     EXPECT_EQ(FloorToInt(c.value), c.floor) << c.value;
+  }
+}
+
+// The written-out conversions against the floor, ceil and trunc they stand for: the
+// neighbours of every half and of the int32 bounds, and random doubles of every
+// magnitude (random bit patterns: NaNs, infinities and subnormals included).
+TEST(DoubleToInt, ConversionsEqualTheirPlainForms) {
+  std::vector<double> values = {0.0, -0.0, 0.49999999999999994, -0.49999999999999994, kNaN, kInf, -kInf,
+                                std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min()};
+  for (const double base : {0.5, 1.5, 2.5, 1e6 + 0.5, 4503599627370495.5, 2147483646.5, 2147483647.0, 2147483647.5,
+                            2147483648.0, 2147483648.5, 2147483649.0}) {
+    for (const double sign : {1.0, -1.0}) {
+      double v = sign * base;
+      for (int k = 0; k < 3; ++k) v = std::nextafter(v, -kInf);
+      for (int k = 0; k < 7; ++k, v = std::nextafter(v, kInf)) values.push_back(v);
+    }
+  }
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = random();
+    values.push_back(std::bit_cast<double>(bits));
+    values.push_back(static_cast<double>(static_cast<int64_t>(bits >> 30) - (int64_t{1} << 33)) / 4);
+  }
+  for (const double v : values) {
+    ASSERT_EQ(RoundToInt(v), RoundToIntPlain(v)) << v;
+    ASSERT_EQ(TruncToInt(v), TruncToIntPlain(v)) << v;
   }
 }
 
