@@ -14,6 +14,11 @@
 #include "imaging/raw_block.h"
 #include "ovel/ovel.h"
 
+#if !defined(__SSE2__)
+#error "the mean smoothing needs SSE2"
+#endif
+#include <emmintrin.h>
+
 namespace {
 
 // ---- moving average ------------------------------------------------------------
@@ -171,7 +176,67 @@ void ProfileMeanFilter(TdLBuffer* line, int window) {
 
 void ProfileMedianSmooth(double* z, int n) { RepeatPasses(z, n, kMedianPasses, MedianPass); }
 
-void ProfileMeanSmooth(double* z, int n) { RepeatPasses(z, n, kMeanPasses, MeanPass); }
+// The two passes of MeanPass run in one loop, the second kLag samples behind the
+// first. Each pass is a chain of dependent additions and a division per sample; the
+// divider, not the additions, limits a pass run alone. Side by side, the two chains
+// overlap and both quotients of a step come from one SSE2 division (the lag keeps
+// the second pass from waiting for a quotient of the first). Every value comes from
+// the same operations in the same order as in ProfileMeanSmoothPlain, where the
+// passes run one after the other; short profiles take that path.
+void ProfileMeanSmooth(double* z, int n) {
+  static_assert(kMeanPasses == 2);
+  constexpr int kLag = 8;
+  constexpr int kShortest = 2 * kLag + 8;  // prologue, lag and both ends fit
+  if (z == nullptr) Fail(ErrorCode::NullPointer);
+  if (n < kShortest) {
+    ProfileMeanSmoothPlain(z, n);
+    return;
+  }
+  const std::unique_ptr<double[]> once(NewBlock<double>(n)), twice(NewBlock<double>(n));
+  const double* a = z;
+  double* t = once.get();
+  double* u = twice.get();
+  // The first pass alone up to sample kLag + 2.
+  t[0] = (a[0] + a[1] + a[2]) / 3;
+  t[1] = (a[0] + a[1] + a[2] + a[3]) * 0.25;
+  double first = a[0] + a[1] + a[2] + a[3] + a[4];
+  t[2] = first / 5;
+  for (int i = 3; i <= kLag + 2; ++i) {
+    first += a[i + 2];
+    first -= a[i - 3];
+    t[i] = first / 5;
+  }
+  // The second pass's start.
+  u[0] = (t[0] + t[1] + t[2]) / 3;
+  u[1] = (t[0] + t[1] + t[2] + t[3]) * 0.25;
+  double second = t[0] + t[1] + t[2] + t[3] + t[4];
+  u[2] = second / 5;
+  // Both passes: sample i of the first, q = i - kLag of the second.
+  const __m128d five = _mm_set1_pd(5);
+  for (int i = kLag + 3; i <= n - 3; ++i) {
+    const int q = i - kLag;
+    first += a[i + 2];
+    first -= a[i - 3];
+    second += t[q + 2];
+    second -= t[q - 3];
+    const __m128d quotients = _mm_div_pd(_mm_set_pd(second, first), five);
+    t[i] = _mm_cvtsd_f64(quotients);
+    u[q] = _mm_cvtsd_f64(_mm_unpackhi_pd(quotients, quotients));
+  }
+  t[n - 2] = (a[n - 4] + a[n - 3] + a[n - 2] + a[n - 1]) * 0.25;
+  t[n - 1] = (a[n - 3] + a[n - 2] + a[n - 1]) / 3;
+  // The second pass's rest.
+  for (int q = n - 2 - kLag; q <= n - 3; ++q) {
+    second += t[q + 2];
+    second -= t[q - 3];
+    u[q] = second / 5;
+  }
+  u[n - 2] = (t[n - 4] + t[n - 3] + t[n - 2] + t[n - 1]) * 0.25;
+  u[n - 1] = (t[n - 3] + t[n - 2] + t[n - 1]) / 3;
+  std::copy(u, u + n, z);
+}
+
+void ProfileMeanSmoothPlain(double* z, int n) { RepeatPasses(z, n, kMeanPasses, MeanPass); }
 
 void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass) {
   if (z == nullptr) Fail(ErrorCode::NullPointer);

@@ -22,8 +22,10 @@ void ProfileMedianSmooth(double* z, int n);
 
 // Two passes of a 5-point mean; the two samples at each end take the mean of the 3
 // or 4 samples nearest to the end. Nothing changes for n <= 4. Null z -103; no
-// memory -2.
+// memory -2. ProfileMeanSmoothPlain runs the passes one after the other, the
+// reference of the tests.
 void ProfileMeanSmooth(double* z, int n);
+void ProfileMeanSmoothPlain(double* z, int n);
 
 // Splits the profile by a smooth weight of the frequency index, 1 - 1 / (1 + 3
 // (k / c)^2) with c the cut-off of `cutoff` cycles over the padded profile: with

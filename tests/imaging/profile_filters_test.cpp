@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "base/profile_line.h"
@@ -155,6 +158,23 @@ TEST(ProfileMeanSmoothTest, StraightLineStaysWhereBothPassesSeeOnlyTheLine) {
   EXPECT_GT(z[1], line[1]);
   EXPECT_LT(z[n - 2], line[n - 2]);
   EXPECT_LT(z[n - 1], line[n - 1]);
+}
+
+// The passes in one loop against the passes one after the other, bit for bit, on
+// random profiles of every short length and a long one.
+TEST(ProfileMeanSmoothTest, OneLoopEqualsThePassesInTurn) {
+  std::mt19937 random(40);
+  std::uniform_real_distribution<double> height(-3, 3);
+  for (const int n : {5, 6, 7, 8, 9, 10, 11, 23, 24, 25, 26, 64, 6301}) {
+    Profile z(static_cast<size_t>(n));
+    for (double& v : z) v = height(random);
+    Profile plain = z;
+    ProfileMeanSmooth(z.data(), n);
+    ProfileMeanSmoothPlain(plain.data(), n);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(z[i]), std::bit_cast<uint64_t>(plain[i])) << "n " << n << ", sample " << i;
+    }
+  }
 }
 
 TEST(ProfileSmoothingTest, ConstantPassesUnchanged) {
