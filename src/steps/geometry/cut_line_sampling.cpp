@@ -1,7 +1,13 @@
 #include "steps/geometry/cut_line_sampling.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstddef>
+
+#if !defined(__SSE2__)
+#error "the cut-line sampling needs SSE2"
+#endif
+#include <emmintrin.h>
 
 #include "base/debug_check.h"
 
@@ -10,6 +16,8 @@ namespace {
 constexpr double kClassTolerance = 1e-9;
 // Values at or beyond it round to a whole class outside -2 ... 2.
 constexpr double kClassLimit = 2.5;
+// Samples of one line whose pixels are computed together.
+constexpr size_t kBlock = 256;
 
 // An image read at fractional pixels as TImBuf::CoordToPixel (without offsets,
 // strict) and TImBufValid::GetZBilinear (height mode 1) read it: the same formulas
@@ -26,11 +34,28 @@ class TImageReader {
     if (mask_ != nullptr) mask.CheckSize(&img);
   }
 
-  // The fractional pixel of a world point; false outside the image.
-  bool ToPixel(TdPoint2D world, TdPoint2D* pixel) const {
-    pixel->x = (world.x + img_.Origin.x) / img_.ScaleX;
-    pixel->y = (world.y + img_.Origin.y) / img_.ScaleY;
-    return Inside(*pixel);
+  // The fractional pixels px, py of the points from `world` on in steps of `step`,
+  // count of them; world moves on by count steps. The points come from repeated
+  // addition, as a walk along the line makes them; then two pixels at a time from
+  // one SSE2 division per axis, lane by lane the same operations as one at a time.
+  void ToPixels(TdPoint2D& world, TdPoint2D step, size_t count, double* px, double* py) const {
+    for (size_t k = 0; k < count; ++k) {
+      px[k] = world.x;
+      py[k] = world.y;
+      world.x += step.x;
+      world.y += step.y;
+    }
+    const __m128d originX = _mm_set1_pd(img_.Origin.x), originY = _mm_set1_pd(img_.Origin.y);
+    const __m128d scaleX = _mm_set1_pd(img_.ScaleX), scaleY = _mm_set1_pd(img_.ScaleY);
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+      _mm_store_pd(px + k, _mm_div_pd(_mm_add_pd(_mm_load_pd(px + k), originX), scaleX));
+      _mm_store_pd(py + k, _mm_div_pd(_mm_add_pd(_mm_load_pd(py + k), originY), scaleY));
+    }
+    for (; k < count; ++k) {
+      px[k] = (px[k] + img_.Origin.x) / img_.ScaleX;
+      py[k] = (py[k] + img_.Origin.y) / img_.ScaleY;
+    }
   }
   // Written so that a NaN coordinate counts as outside.
   bool Inside(TdPoint2D pixel) const {
@@ -81,36 +106,36 @@ void SampleCutLines(const TCutLineSource& source, std::span<const TCutLineRun> l
   const TImageReader classes(*source.Classes, source.Classes->Valid);
   if (lines.empty()) return;
   const size_t n = lines[0].Heights.size();
-  std::vector<TdPoint2D> at(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    SARVELS_DCHECK(lines[i].Heights.size() == n && lines[i].Valid.size() == n && lines[i].Classes.size() == n);
-    at[i] = lines[i].Start;
-  }
-  for (size_t j = 0; j < n; ++j) {
-    const bool end = j == 0 || j + 1 == n;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const TCutLineRun& line = lines[i];
-      TdPoint2D& q = at[i];
-      TdPoint2D pixel;
-      double z = 0;
-      bool valid = false;
-      int32_t classCode = 0;
-      if (heights.ToPixel(q, &pixel)) {
-        z = heights.Height(pixel, &valid);
-        // The class of a valid sample, where the class image reaches.
-        if (valid && classes.Inside(pixel)) {
-          bool classValid = false;
-          const double classValue = classes.Height(pixel, &classValid);
-          classCode = ContourClassCode(classValue, classValid);
+  // A line is sampled a block at a time: first the pixels of the whole block, so that
+  // the interpolations that follow do not each wait for their divisions.
+  alignas(16) double px[kBlock], py[kBlock];
+  for (const TCutLineRun& line : lines) {
+    SARVELS_DCHECK(line.Heights.size() == n && line.Valid.size() == n && line.Classes.size() == n);
+    TdPoint2D q = line.Start;
+    for (size_t first = 0; first < n; first += kBlock) {
+      const size_t count = std::min(kBlock, n - first);
+      heights.ToPixels(q, line.Step, count, px, py);
+      for (size_t k = 0; k < count; ++k) {
+        const size_t j = first + k;
+        const TdPoint2D pixel(px[k], py[k]);
+        double z = 0;
+        bool valid = false;
+        int32_t classCode = 0;
+        if (heights.Inside(pixel)) {
+          z = heights.Height(pixel, &valid);
+          // The class of a valid sample, where the class image reaches.
+          if (valid && classes.Inside(pixel)) {
+            bool classValid = false;
+            const double classValue = classes.Height(pixel, &classValid);
+            classCode = ContourClassCode(classValue, classValid);
+          }
+          // The ends of the line must lie in the region even where the mask is valid.
+          if ((j == 0 || j + 1 == n) && !InsideRegion(source.Region, pixel)) valid = false;
         }
-        // The ends of the line must lie in the region even where the mask is valid.
-        if (end && !InsideRegion(source.Region, pixel)) valid = false;
+        line.Heights[j] = z;
+        line.Valid[j] = valid ? 1 : 0;
+        line.Classes[j] = classCode;
       }
-      line.Heights[j] = z;
-      line.Valid[j] = valid ? 1 : 0;
-      line.Classes[j] = classCode;
-      q.x += line.Step.x;
-      q.y += line.Step.y;
     }
   }
 }

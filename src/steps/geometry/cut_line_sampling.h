@@ -37,7 +37,6 @@ struct TCutLineRun {
 
 // Samples the lines, all of one length. A sample outside the image has height 0, is
 // invalid and has class 0; inside, its height is stored also when it is invalid.
-// Sample j of every line is taken before sample j + 1 of any: cuts across the edge
-// run down the image's columns side by side, so each image row is read for all
-// lines at once.
+// One line after the other: a line runs down the image's columns, a stream of
+// addresses with one stride that the processor fetches ahead.
 void SampleCutLines(const TCutLineSource& source, std::span<const TCutLineRun> lines);
