@@ -425,7 +425,7 @@ TEST_F(RadiusTest, FailuresStopAtTheRunningCode) {
          GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = 0;
          GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = -1;
        },
-       -2},
+       -123},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
