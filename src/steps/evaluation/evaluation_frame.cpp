@@ -28,7 +28,7 @@ void RunEvaluation(int32_t step, int32_t mode, const std::function<void()>& meas
   measure();
   SetFunctionState(row.FunctionGroup, row.StatisticsCode);
   statistics();
-  GetParamAs<bool>(row.ResultValidParam).Value = true;
+  SetParamValue<bool>(row.ResultValidParam, true);
   StartComputing(row);
   SetFunctionState(row.FunctionGroup, 0);
 }

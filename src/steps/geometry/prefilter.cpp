@@ -66,8 +66,8 @@ void StoreEvaluationBorders(const TImBufValid& img) {
   const double width = WorldWidth(world);
   const double left = world.Min.x + (1 - ParamValue<double>(VRK_PID_Pre_LeftBorder)) * width * 0.5;
   const double right = world.Max.x - (1 - ParamValue<double>(VRK_PID_Pre_RightBorder)) * width * 0.5;
-  GetParamAs<double>(VRK_PID_PreRes_LeftBorder).Value = std::min(left, right);
-  GetParamAs<double>(VRK_PID_PreRes_RightBorder).Value = std::max(left, right);
+  SetParamValue<double>(VRK_PID_PreRes_LeftBorder, std::min(left, right));
+  SetParamValue<double>(VRK_PID_PreRes_RightBorder, std::max(left, right));
 }
 
 // Every digit d becomes -d; -32768, which has no positive counterpart, stays.
