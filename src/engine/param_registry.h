@@ -70,8 +70,8 @@ T ParamValue(int32_t id) {
 std::mutex& ParamValueLock();
 
 // The value of a registry parameter already held, or of the one with `id` (the
-// failures of GetParamAs), written under ParamValueLock. T is named, never deduced
-// from the value.
+// failures of GetParamAs), written under ParamValueLock. T comes from the parameter
+// or is named, never from the value, so a literal 0 cannot pick int for a double.
 template <class T>
 void SetParamValue(TParam<T>& param, const std::type_identity_t<T>& value) {
   const std::lock_guard<std::mutex> lock(ParamValueLock());
