@@ -71,7 +71,7 @@ bool CIniFile::ReadBool(std::u16string_view section, std::u16string_view key, bo
 }
 
 bool CIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-  return NamesGiven(section, key) && profile_->WriteText(section, key, UpToLineBreak(value));
+  return NamesGiven(section, key) && profile_->WriteText(section, key, platform::ReadableForm(UpToLineBreak(value)));
 }
 
 bool CIniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int32_t value) {

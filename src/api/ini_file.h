@@ -46,7 +46,9 @@ class CIniFile {
   bool ReadBool(std::u16string_view section, std::u16string_view key, bool fallback);
 
   // Writes the value up to its first line break: a line break would end the entry
-  // and turn the rest of the text into lines of the file of their own. Each write
+  // and turn the rest of the text into lines of the file of their own. A value with
+  // blanks at an end or a pair of equal quotes around it is written inside double
+  // quotes, so that ReadString gives it back as it was. Each write
   // is true when it was taken; false, writing nothing, for an empty section or key,
   // a file that takes no writes, and (the number forms) without a read buffer.
   bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);

@@ -113,4 +113,9 @@ class TProfileFile {
 // A pass over the file at the path with the profile functions of this build.
 std::unique_ptr<TProfileFile> OpenProfile(std::u16string_view path);
 
+// The value in the form whose read gives it back: a value that a read would change
+// (blanks at either end, or one pair of equal quotes around it) goes inside double
+// quotes, which the read removes; any other value is its own form.
+std::u16string ReadableForm(std::u16string_view value);
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/profile.h"
+
 namespace platform::profile {
 namespace {
 
@@ -74,13 +76,6 @@ void AppendEncoded(std::string& bytes, std::u16string_view text, TextEncoding en
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-// The form in which names are compared: A-Z as a-z, every other character as it is.
-std::u16string Folded(std::u16string_view name) {
-  std::u16string folded(name);
-  for (char16_t& c : folded) c = FoldAscii(c);
-  return folded;
-}
-
 bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 std::u16string EntryLine(std::u16string_view key, std::u16string_view value) {
@@ -106,6 +101,10 @@ std::u16string_view UpToNul(std::u16string_view text) { return text.substr(0, te
 
 std::u16string_view RequestName(std::u16string_view name) { return TrimBlanks(UpToNul(name)); }
 
+bool IsQuoted(std::u16string_view text) {
+  return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
+}
+
 ProfileLine ParseLine(std::u16string_view line) {
   const std::u16string_view text = TrimBlanks(line);
   if (text.empty()) return {};
@@ -118,6 +117,17 @@ ProfileLine ParseLine(std::u16string_view line) {
   const size_t equals = text.find(u'=');
   if (equals == std::u16string_view::npos) return {LineKind::Entry, UpToNul(text), std::nullopt};
   return {LineKind::Entry, UpToNul(TrimBlanks(text.substr(0, equals))), UpToNul(TrimBlanks(text.substr(equals + 1)))};
+}
+
+size_t TProfileDocument::TNameHash::operator()(std::u16string_view name) const {
+  size_t hash = 14695981039346656037u;  // FNV-1a over the folded characters
+  for (const char16_t c : name) hash = (hash ^ FoldAscii(c)) * 1099511628211u;
+  return hash;
+}
+
+bool TProfileDocument::TNameEqual::operator()(std::u16string_view a, std::u16string_view b) const {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
 TProfileDocument TProfileDocument::Decode(std::string_view bytes) {
@@ -140,7 +150,7 @@ TProfileDocument TProfileDocument::Decode(std::string_view bytes) {
 void TProfileDocument::AddLine(std::u16string line) {
   const ProfileLine parsed = ParseLine(line);
   if (parsed.kind == LineKind::Section) {
-    firstSections_.emplace(Folded(parsed.name), sections_.size());
+    firstSections_.emplace(parsed.name, sections_.size());
     sections_.push_back({std::move(line), {}, 0, std::nullopt});
     return;
   }
@@ -168,7 +178,7 @@ std::string TProfileDocument::Encode() const {
 }
 
 const TProfileDocument::TSection* TProfileDocument::FindSection(std::u16string_view section) const {
-  const auto found = firstSections_.find(Folded(section));
+  const auto found = firstSections_.find(section);
   return found == firstSections_.end() ? nullptr : &sections_[found->second];
 }
 
@@ -177,10 +187,10 @@ std::optional<size_t> TProfileDocument::FindEntry(const TSection& section, std::
     section.keys.emplace();
     for (size_t i = 0; i < section.lines.size(); ++i) {
       const ProfileLine line = ParseLine(section.lines[i]);
-      if (line.kind == LineKind::Entry) section.keys->emplace(Folded(line.name), i);
+      if (line.kind == LineKind::Entry) section.keys->emplace(line.name, i);
     }
   }
-  const auto found = section.keys->find(Folded(key));
+  const auto found = section.keys->find(key);
   if (found == section.keys->end()) return std::nullopt;
   return found->second;
 }
@@ -216,7 +226,7 @@ bool TProfileDocument::SetValue(std::u16string_view section, std::u16string_view
       const size_t at = place.end++;
       line = Storable(EntryLine(key, value));
       place.lines.insert(place.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-      place.keys->emplace(Folded(ParseLine(line).name), at);
+      place.keys->emplace(ParseLine(line).name, at);
     }
   } else {
     AddLine(Storable(u"[" + std::u16string(section) + u"]"));
@@ -232,3 +242,14 @@ bool TProfileDocument::SetValue(std::u16string_view section, std::u16string_view
 }
 
 }  // namespace platform::profile
+
+namespace platform {
+
+std::u16string ReadableForm(std::u16string_view value) {
+  using profile::IsBlank;
+  const bool blankEnd = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  if (!blankEnd && !profile::IsQuoted(value)) return std::u16string(value);
+  return u"\"" + std::u16string(value) + u"\"";
+}
+
+}  // namespace platform

@@ -28,6 +28,9 @@ std::u16string_view UpToNul(std::u16string_view text);
 // A section or key name as a caller passes it, in the form lines are compared
 // with: up to its first NUL, without surrounding blanks.
 std::u16string_view RequestName(std::u16string_view name);
+// True when one pair of equal quotes (" or ') stands around the text, which a read
+// removes.
+bool IsQuoted(std::u16string_view text);
 
 enum class LineKind { Blank, Section, Entry };
 
@@ -65,7 +68,17 @@ class TProfileDocument {
   bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
  private:
-  using TNameIndex = std::unordered_map<std::u16string, size_t>;  // folded name -> first position
+  // Names compared as the profile functions compare them (A-Z as a-z), looked up
+  // by view without building a string.
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const;
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+  };
+  using TNameIndex = std::unordered_map<std::u16string, size_t, TNameHash, TNameEqual>;  // name -> first position
 
   struct TSection {
     std::u16string header;

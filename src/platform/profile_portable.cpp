@@ -22,8 +22,7 @@ std::u16string_view WithoutTrailingSpaces(std::u16string_view text) {
 
 // One pair of equal quotes around the text is not part of it.
 std::u16string_view WithoutQuotes(std::u16string_view text) {
-  const bool quoted = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
-  return quoted ? text.substr(1, text.size() - 2) : text;
+  return IsQuoted(text) ? text.substr(1, text.size() - 2) : text;
 }
 
 uint32_t CopyToBuffer(std::u16string_view text, char16_t* buffer, uint32_t size) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
 #include "base/text_convert.h"
 #include "support/temp_folder.h"
 
@@ -118,6 +119,28 @@ TEST(CIniFileWrite, AValueEndsAtItsFirstLineBreak) {
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(fixture.Content(), "[Info]\r\nRemarks=first\r\nUser=name\r\nTag=\r\n");
   EXPECT_EQ(ini.ReadFloat(u"RadEval", u"FitLength", -1), -1);
+}
+
+// A read drops the blanks at the ends of a value and one pair of quotes around it:
+// such a text is written inside double quotes, so that it reads back as it was.
+TEST(CIniFileWrite, TextsReadBackAsTheyWereWritten) {
+  const IniFileFixture fixture;
+  CIniFile ini(fixture.Path());
+  const std::vector<std::pair<std::u16string_view, std::string_view>> texts = {
+      {u"  leading", "\"  leading\""}, {u"trailing\t", "\"trailing\t\""}, {u"'single'", "\"'single'\""},
+      {u"\"double\"", "\"\"double\"\""}, {u"a\"", "a\""}, {u"'", "'"}, {u"in side", "in side"}, {u"", ""},
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_TRUE(ini.WriteString(u"T", IntToWStr(static_cast<int32_t>(i)), texts[i].first));
+  }
+  ASSERT_TRUE(ini.UpdateFile());
+  std::string expected = "[T]\r\n";
+  for (size_t i = 0; i < texts.size(); ++i) expected += std::to_string(i) + "=" + std::string(texts[i].second) + "\r\n";
+  EXPECT_EQ(fixture.Content(), expected);
+  CIniFile reread(fixture.Path());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(reread.ReadString(u"T", IntToWStr(static_cast<int32_t>(i)), u"-"), texts[i].first) << i;
+  }
 }
 
 constexpr std::string_view kValues =
