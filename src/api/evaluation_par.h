@@ -103,7 +103,7 @@ class TSarvelsEvaluationPar {
   // Evaluation mask (CalcBit): 21 selects radius, K-factor and chipping.
   TEvalParInt EvalOpt{21};
 
-  // Centre line and pre-processing.
+  // Center line and pre-processing.
   TEvalParInt LineCount{100};
   TEvalParBool ContourCorr{true};
   TEvalParDouble LeftBorder{0.5, -1, 1};

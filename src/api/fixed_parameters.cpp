@@ -49,10 +49,10 @@ bool OnFile(Path&& path, Body&& body) noexcept {
 // ---- The element types with a text form: type IDs 1001 to 1008 --------------------
 
 // The arithmetic type behind an element type: the 32-bit long types are enums.
-template <class T> struct Arithmetic { using type = T; };
-template <> struct Arithmetic<Long32> { using type = int32_t; };
-template <> struct Arithmetic<ULong32> { using type = uint32_t; };
-template <class T> using ArithmeticOf = typename Arithmetic<T>::type;
+template <class T> struct TArithmetic { using type = T; };
+template <> struct TArithmetic<Long32> { using type = int32_t; };
+template <> struct TArithmetic<ULong32> { using type = uint32_t; };
+template <class T> using ArithmeticOf = typename TArithmetic<T>::type;
 
 // The type IDs whose values have a text form: 1001 to 1008.
 using TextTypeIDs = std::integer_sequence<int32_t, ParamType::Bool, ParamType::Char, ParamType::Short, ParamType::Int,
@@ -60,7 +60,7 @@ using TextTypeIDs = std::integer_sequence<int32_t, ParamType::Bool, ParamType::C
 
 template <class Body, int32_t... Ids>
 bool VisitTextType(int32_t typeID, Body& body, std::integer_sequence<int32_t, Ids...>) {
-  return ((typeID == Ids && (body(std::type_identity<typename ParamElement<Ids>::type>{}), true)) || ...);
+  return ((typeID == Ids && (body(std::type_identity<typename TParamElement<Ids>::type>{}), true)) || ...);
 }
 
 // Calls body(std::type_identity<T>{}) with the element type T of a type ID with a

@@ -15,22 +15,22 @@ bool NamesGiven(std::u16string_view section, std::u16string_view key) { return !
 
 std::u16string_view UpToLineBreak(std::u16string_view text) { return text.substr(0, text.find_first_of(u"\r\n")); }
 
-struct ByteRange {
+struct TByteRange {
   size_t begin = 0;
   size_t end = 0;
 };
 
 // The lines of the section whose header line is exactly the given text, up to the
 // next line that begins with "[" or the end of the file. Lines end with CR LF.
-std::optional<ByteRange> FindSectionLines(std::string_view bytes, std::u16string_view header) {
-  std::optional<ByteRange> section;
+std::optional<TByteRange> FindSectionLines(std::string_view bytes, std::u16string_view header) {
+  std::optional<TByteRange> section;
   for (size_t begin = 0; begin < bytes.size();) {
     const size_t lineBreak = bytes.find("\r\n", begin);
     const size_t end = lineBreak == std::string_view::npos ? bytes.size() : lineBreak;
     if (section) {
       if (bytes[begin] == '[') break;
     } else if (AnsiToWide(bytes.substr(begin, end - begin)) == header) {
-      section = ByteRange{begin, bytes.size()};
+      section = TByteRange{begin, bytes.size()};
     }
     begin = lineBreak == std::string_view::npos ? bytes.size() : lineBreak + 2;
     if (section) section->end = begin;
@@ -90,7 +90,7 @@ bool CIniFile::EraseSection(std::u16string_view section) {
   if (profile_->Status() == platform::ProfileFileStatus::Refused) return false;
   const std::optional<std::string> bytes = profile_->Content();
   if (!bytes || bytes->empty()) return true;
-  const std::optional<ByteRange> lines = FindSectionLines(*bytes, u"[" + std::u16string(section) + u"]");
+  const std::optional<TByteRange> lines = FindSectionLines(*bytes, u"[" + std::u16string(section) + u"]");
   if (!lines) return true;
   const std::string kept = bytes->substr(0, lines->begin) + bytes->substr(lines->end);
   return kept.empty() || profile_->SetContent(kept);

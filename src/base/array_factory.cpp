@@ -13,12 +13,12 @@ TArrayBase* Make() {
   return new (std::nothrow) Array();
 }
 
-struct ArrayClass {
+struct TArrayClass {
   int32_t typeId;
   TArrayBase* (*make)();
 };
 
-constexpr ArrayClass kArrayClasses[] = {
+constexpr TArrayClass kArrayClasses[] = {
     {ArrayTypeId::Bool, Make<TBoolAr>},       {ArrayTypeId::Short, Make<TShortAr>},
     {ArrayTypeId::Int, Make<TIntAr>},         {ArrayTypeId::Int64, Make<TInt64Ar>},
     {ArrayTypeId::Float, Make<TFloatAr>},     {ArrayTypeId::Double, Make<TDoubleAr>},
@@ -29,7 +29,7 @@ constexpr ArrayClass kArrayClasses[] = {
 }  // namespace
 
 std::unique_ptr<TArrayBase> NewArrayOfType(int32_t typeId) {
-  for (const ArrayClass& c : kArrayClasses) {
+  for (const TArrayClass& c : kArrayClasses) {
     if (c.typeId != typeId) continue;
     std::unique_ptr<TArrayBase> array(c.make());
     if (!array) Fail(ErrorCode::OutOfMemory);

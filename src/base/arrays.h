@@ -74,21 +74,21 @@ class TArrayBase {
 
 // Class name and array type ID of each element type. The line array reports the
 // name of its element class; hosts compare arrays by these names.
-struct ArrayClassInfo {
+struct TArrayClassInfo {
   const char* name;
   int32_t typeId;
 };
 template <class T>
-inline constexpr ArrayClassInfo kArrayClassOf = {};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<bool> = {"TBoolAr", 2001};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<int16_t> = {"TShortAr", 2002};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<int32_t> = {"TIntAr", 2003};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<int64_t> = {"TInt64Ar", 2004};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<float> = {"TFloatAr", 2005};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<double> = {"TDoubleAr", 2006};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<TdPoint2D> = {"TdPoint2DAr", 2007};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<TdLine2D> = {"TdLine2D", 2008};
-template <> inline constexpr ArrayClassInfo kArrayClassOf<TCustomStats> = {"TCuStatsAr", 2010};
+inline constexpr TArrayClassInfo kArrayClassOf = {};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<bool> = {"TBoolAr", 2001};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<int16_t> = {"TShortAr", 2002};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<int32_t> = {"TIntAr", 2003};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<int64_t> = {"TInt64Ar", 2004};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<float> = {"TFloatAr", 2005};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<double> = {"TDoubleAr", 2006};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<TdPoint2D> = {"TdPoint2DAr", 2007};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<TdLine2D> = {"TdLine2D", 2008};
+template <> inline constexpr TArrayClassInfo kArrayClassOf<TCustomStats> = {"TCuStatsAr", 2010};
 
 // An array of one element type. Object elements are copied by assignment.
 template <class T>

@@ -17,21 +17,21 @@
 namespace element_block {
 
 // The header keeps the elements at the alignment operator new gives.
-struct alignas(16) Header {
+struct alignas(16) TBlockHeader {
   int64_t length;
 };
 
 template <class T>
 T* New(int64_t length) {
-  static_assert(alignof(T) <= alignof(Header));
+  static_assert(alignof(T) <= alignof(TBlockHeader));
   static_assert(std::is_nothrow_default_constructible_v<T>);
   if (length <= 0) Fail(ErrorCode::UnusableValue);
   // 64-bit byte count; no block may exceed what size_t can address.
-  if (static_cast<uint64_t>(length) > (SIZE_MAX - sizeof(Header)) / sizeof(T)) Fail(ErrorCode::OutOfMemory);
-  const size_t bytes = sizeof(Header) + static_cast<size_t>(length) * sizeof(T);
+  if (static_cast<uint64_t>(length) > (SIZE_MAX - sizeof(TBlockHeader)) / sizeof(T)) Fail(ErrorCode::OutOfMemory);
+  const size_t bytes = sizeof(TBlockHeader) + static_cast<size_t>(length) * sizeof(T);
   void* raw = ::operator new(bytes, std::nothrow);
   if (raw == nullptr) Fail(ErrorCode::OutOfMemory);
-  Header* header = static_cast<Header*>(raw);
+  TBlockHeader* header = static_cast<TBlockHeader*>(raw);
   header->length = length;
   T* elements = reinterpret_cast<T*>(header + 1);
   std::uninitialized_value_construct_n(elements, static_cast<size_t>(length));
@@ -41,7 +41,7 @@ T* New(int64_t length) {
 template <class T>
 int64_t Length(const T* elements) {
   if (elements == nullptr) return 0;
-  return (reinterpret_cast<const Header*>(elements) - 1)->length;
+  return (reinterpret_cast<const TBlockHeader*>(elements) - 1)->length;
 }
 
 // Destroys the elements (through their virtual destructors where they have one) and
@@ -49,7 +49,7 @@ int64_t Length(const T* elements) {
 template <class T>
 void Delete(T* elements) noexcept {
   if (elements == nullptr) return;
-  Header* header = reinterpret_cast<Header*>(elements) - 1;
+  TBlockHeader* header = reinterpret_cast<TBlockHeader*>(elements) - 1;
   std::destroy_n(elements, static_cast<size_t>(header->length));
   ::operator delete(header);
 }

@@ -132,11 +132,11 @@ bool ParseFloat(std::string text, double* out) {
   return true;
 }
 
-struct FloatStyle {
+struct TFloatStyle {
   std::chars_format style;
   int precision;
 };
-constexpr FloatStyle kFloatStyles[] = {
+constexpr TFloatStyle kFloatStyles[] = {
     {std::chars_format::general, 6},  // FloatFormat::General
     {std::chars_format::fixed, 6},    // FloatFormat::Fixed
 };
@@ -185,7 +185,7 @@ std::u16string IntToWStr(int32_t value) { return Widen(Format(value)); }
 std::string UIntToStr(uint32_t value) { return Format(value); }
 
 std::string FloatToStr(double value, FloatFormat format) {
-  const FloatStyle& style = kFloatStyles[static_cast<int>(format)];
+  const TFloatStyle& style = kFloatStyles[static_cast<int>(format)];
   return Format(value, style.style, style.precision);
 }
 

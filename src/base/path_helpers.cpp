@@ -4,11 +4,11 @@
 
 namespace {
 
-struct PathParts {
+struct TPathParts {
   std::u16string_view drive, folder, name, extension;
 };
 
-bool Split(std::u16string_view path, PathParts* parts) {
+bool Split(std::u16string_view path, TPathParts* parts) {
   std::u16string_view rest = path;
   if (rest.size() >= 2 && rest[1] == u':') {
     parts->drive = rest.substr(0, 2);
@@ -33,9 +33,9 @@ void Assign(std::u16string* out, std::u16string_view value) {
 
 bool SplitPath(std::u16string_view path, std::u16string* drive, std::u16string* folder, std::u16string* name,
                std::u16string* extension) {
-  PathParts parts;
+  TPathParts parts;
   const bool ok = Split(path, &parts);
-  if (!ok) parts = PathParts();
+  if (!ok) parts = TPathParts();
   Assign(drive, parts.drive);
   Assign(folder, parts.folder);
   Assign(name, parts.name);
@@ -44,7 +44,7 @@ bool SplitPath(std::u16string_view path, std::u16string* drive, std::u16string* 
 }
 
 std::u16string ExtractFilePath(std::u16string_view path) {
-  PathParts parts;
+  TPathParts parts;
   if (!Split(path, &parts)) return std::u16string();
   std::u16string result(parts.drive);
   result += parts.folder;
@@ -53,7 +53,7 @@ std::u16string ExtractFilePath(std::u16string_view path) {
 }
 
 std::u16string ExtractFileName(std::u16string_view path) {
-  PathParts parts;
+  TPathParts parts;
   if (!Split(path, &parts)) return std::u16string();
   std::u16string result(parts.name);
   result += parts.extension;
@@ -62,13 +62,13 @@ std::u16string ExtractFileName(std::u16string_view path) {
 }
 
 std::u16string ExtractFileBaseName(std::u16string_view path) {
-  PathParts parts;
+  TPathParts parts;
   if (!Split(path, &parts)) return std::u16string();
   return std::u16string(parts.name);
 }
 
 std::u16string ChangeFileExt(std::u16string_view path, std::u16string_view extension) {
-  PathParts parts;
+  TPathParts parts;
   if (!Split(path, &parts)) return std::u16string(path);
   std::u16string result(parts.drive);
   result += parts.folder;

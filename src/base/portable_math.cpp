@@ -55,30 +55,30 @@ PMATH_INLINE double RoundToIntegral(double x) {
 
 // ---- Double-double arithmetic: a value held as the unevaluated sum hi + lo ----------
 
-struct Dd {
+struct TDd {
   double hi;
   double lo;
 };
 
-PMATH_INLINE Dd Neg(Dd a) { return {-a.hi, -a.lo}; }
-PMATH_INLINE double Round(Dd a) { return a.hi + a.lo; }
+PMATH_INLINE TDd Neg(TDd a) { return {-a.hi, -a.lo}; }
+PMATH_INLINE double Round(TDd a) { return a.hi + a.lo; }
 
 // a + b exactly (Knuth).
-PMATH_INLINE Dd TwoSum(double a, double b) {
+PMATH_INLINE TDd TwoSum(double a, double b) {
   const double s = a + b;
   const double b_part = s - a;
   return {s, (a - (s - b_part)) + (b - b_part)};
 }
 
 // a + b exactly when |a| >= |b| or a == 0 (Dekker).
-PMATH_INLINE Dd FastTwoSum(double a, double b) {
+PMATH_INLINE TDd FastTwoSum(double a, double b) {
   const double s = a + b;
   return {s, b - (s - a)};
 }
 
 // a * b exactly (Dekker's splitting into 26-bit halves, no FMA), for |a|, |b| < 2^995
 // and no underflow.
-PMATH_INLINE Dd TwoProd(double a, double b) {
+PMATH_INLINE TDd TwoProd(double a, double b) {
   constexpr double kSplitter = 0x1p27 + 1;
   const double a_big = a * kSplitter, b_big = b * kSplitter;
   const double a_hi = a_big - (a_big - a), a_lo = a - a_hi;
@@ -87,38 +87,38 @@ PMATH_INLINE Dd TwoProd(double a, double b) {
   return {p, (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo};
 }
 
-PMATH_INLINE Dd Add(Dd a, Dd b) {
-  const Dd s = TwoSum(a.hi, b.hi);
+PMATH_INLINE TDd Add(TDd a, TDd b) {
+  const TDd s = TwoSum(a.hi, b.hi);
   return FastTwoSum(s.hi, s.lo + (a.lo + b.lo));
 }
 
-PMATH_INLINE Dd Mul(Dd a, Dd b) {
-  const Dd p = TwoProd(a.hi, b.hi);
+PMATH_INLINE TDd Mul(TDd a, TDd b) {
+  const TDd p = TwoProd(a.hi, b.hi);
   return FastTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-PMATH_INLINE Dd Mul(double a, Dd b) {
-  const Dd p = TwoProd(a, b.hi);
+PMATH_INLINE TDd Mul(double a, TDd b) {
+  const TDd p = TwoProd(a, b.hi);
   return FastTwoSum(p.hi, p.lo + a * b.lo);
 }
 
 // The quotient is formed with one division, the reciprocal of b.hi: the remainder of
 // the first approximation corrects it to double-double precision.
-PMATH_INLINE Dd Div(Dd a, Dd b) {
+PMATH_INLINE TDd Div(TDd a, TDd b) {
   const double inverse = 1 / b.hi;
   const double q = a.hi * inverse;
-  const Dd qb = TwoProd(q, b.hi);  // close to a.hi: the first subtraction is exact
+  const TDd qb = TwoProd(q, b.hi);  // close to a.hi: the first subtraction is exact
   const double remainder = (((a.hi - qb.hi) - qb.lo) + a.lo) - q * b.lo;
   return FastTwoSum(q, remainder * inverse);
 }
 
 // The root of a.hi corrected by (a - root^2) / (2 root), where 1/root = root/a.hi so
 // that the division runs beside the square root.
-PMATH_INLINE Dd Sqrt(Dd a) {
+PMATH_INLINE TDd Sqrt(TDd a) {
   if (a.hi == 0) return {0.0, 0.0};
   const double half_inverse = 0.5 / a.hi;
   const double root = std::sqrt(a.hi);
-  const Dd square = TwoProd(root, root);
+  const TDd square = TwoProd(root, root);
   const double remainder = ((a.hi - square.hi) - square.lo) + a.lo;
   return FastTwoSum(root, remainder * (root * half_inverse));
 }
@@ -127,12 +127,12 @@ PMATH_INLINE Dd Sqrt(Dd a) {
 // subnormal result is rounded at its own last place: the value, shifted up by 2^64,
 // is added to the least normal number shifted likewise, whose last place is that of
 // the subnormals, so the one rounding of that sum is the right one.
-double ScaleByPow2(Dd a, int n) {
+double ScaleByPow2(TDd a, int n) {
   const bool subnormal = n < -1022 || (n == -1022 && a.hi < 1);
   if (!subnormal) return ScaleByPow2(a.hi + a.lo, n);
   constexpr double kLeastNormal = 0x1p-958;  // 2^-1022 * 2^64
   const double scale = Pow2(n + 64);
-  const Dd sum = TwoSum(kLeastNormal, a.hi * scale);  // both products are exact
+  const TDd sum = TwoSum(kLeastNormal, a.hi * scale);  // both products are exact
   return ((sum.hi + (sum.lo + a.lo * scale)) - kLeastNormal) * 0x1p-64;
 }
 
@@ -167,11 +167,11 @@ PMATH_INLINE double Polynomial(double x, const double (&c)[N]) {
 
 #include "base/portable_math.inc"
 
-constexpr Dd kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
-constexpr Dd kHalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
-constexpr Dd kQuarterPi = {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55};
-constexpr Dd kMinusSixth = {-0x1.5555555555555p-3, -0x1.5555555555555p-57};
-constexpr Dd kLog10OfE = {0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
+constexpr TDd kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr TDd kHalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr TDd kQuarterPi = {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55};
+constexpr TDd kMinusSixth = {-0x1.5555555555555p-3, -0x1.5555555555555p-57};
+constexpr TDd kLog10OfE = {0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
 // log 2 with 42 bits in the high part, so that n * kLn2Hi is exact for |n| < 2^11.
 constexpr double kLn2Hi = 0x1.62e42fefa3800p-1;
 constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
@@ -181,22 +181,22 @@ constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 
 // x = quadrant * pi/2 + r with |r| <= pi/4 (plus a rounding of x * 2/pi), r as
 // double-double; only quadrant mod 4 is kept.
-struct Reduced {
-  Dd r;
+struct TReduced {
+  TDd r;
   int quadrant;
 };
 
 // Cody-Waite for |x| < 2^20: pi/2 in four parts, the first three of 33 bits so that
 // k * part is exact; together they hold pi/2 to 2^-160, so r keeps 2^-79 relative
 // even at the closest approach of a double below 2^20 to a multiple of pi/2 (2^-61).
-Reduced ReduceMedium(double x) {
+TReduced ReduceMedium(double x) {
   constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
   constexpr double kPart[] = {0x1.921fb54400000p+0, 0x1.0b4611a600000p-34,
                               0x1.3198a2e000000p-69, 0x1.b839a252049c1p-104};
   const double k = RoundToIntegral(x * kTwoOverPi);
   const double t = x - k * kPart[0];  // exact (Sterbenz): within a factor 2 of x
-  const Dd a = TwoSum(t, -k * kPart[1]);
-  const Dd b = TwoSum(a.hi, -k * kPart[2]);
+  const TDd a = TwoSum(t, -k * kPart[1]);
+  const TDd b = TwoSum(a.hi, -k * kPart[2]);
   const double lo = (a.lo + b.lo) - k * kPart[3];
   return {FastTwoSum(b.hi, lo), static_cast<int>(k) & 3};
 }
@@ -206,7 +206,7 @@ Reduced ReduceMedium(double x) {
 // in exact integer arithmetic. The window starts where the product's bits stop being
 // multiples of 4 and ends 2^-137 below the units, far below the closest approach of
 // any double to a multiple of pi/2 (about 2^-62).
-Reduced ReduceLarge(double x) {
+TReduced ReduceLarge(double x) {
   using U128 = unsigned __int128;
   const uint64_t bits = Bits(x);
   const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
@@ -252,25 +252,25 @@ Reduced ReduceLarge(double x) {
   const double frac_hi = static_cast<double>(f[0] & ~uint64_t{0x7ff}) * unit;
   const double frac_lo =
       (static_cast<double>(f[0] & 0x7ff) + static_cast<double>(f[1]) * 0x1p-64) * unit;
-  const Dd r = Mul(kHalfPi, FastTwoSum(frac_hi, frac_lo));
+  const TDd r = Mul(kHalfPi, FastTwoSum(frac_hi, frac_lo));
   return {negative ? Neg(r) : r, quadrant & 3};
 }
 
-Reduced Reduce(double x) {
+TReduced Reduce(double x) {
   const double ax = std::fabs(x);
   if (ax <= kQuarterPi.hi) return {{x, 0.0}, 0};
   if (ax < 0x1p20) return ReduceMedium(x);
-  const Reduced reduced = ReduceLarge(ax);
+  const TReduced reduced = ReduceLarge(ax);
   if (x > 0) return reduced;
   return {Neg(reduced.r), (4 - reduced.quadrant) & 3};
 }
 
 // sin r for |r| <= 0.7854: r - r^3/6 + r^5 S(r^2) + lo cos(hi), the cubic term in
 // double-double. Error below 2^-61 of sin r.
-Dd SinKernel(Dd r) {
-  const Dd square = TwoProd(r.hi, r.hi);
-  const Dd cubic = Mul(Mul(r.hi, kMinusSixth), square);  // -r^3/6
-  const Dd head = FastTwoSum(r.hi, cubic.hi);
+TDd SinKernel(TDd r) {
+  const TDd square = TwoProd(r.hi, r.hi);
+  const TDd cubic = Mul(Mul(r.hi, kMinusSixth), square);  // -r^3/6
+  const TDd head = FastTwoSum(r.hi, cubic.hi);
   const double z = square.hi;
   const double tail = r.hi * z * z * Polynomial(z, kSinCoeffs) + r.lo * (1 - 0.5 * z);
   return FastTwoSum(head.hi, head.lo + (cubic.lo + tail));
@@ -278,9 +278,9 @@ Dd SinKernel(Dd r) {
 
 // cos r for |r| <= 0.7854: 1 - r^2/2 + r^4 C(r^2) - lo sin(hi), the quadratic term
 // in double-double. Error below 2^-58 of cos r.
-Dd CosKernel(Dd r) {
-  const Dd square = TwoProd(r.hi, r.hi);
-  const Dd head = FastTwoSum(1.0, -0.5 * square.hi);
+TDd CosKernel(TDd r) {
+  const TDd square = TwoProd(r.hi, r.hi);
+  const TDd head = FastTwoSum(1.0, -0.5 * square.hi);
   const double z = square.hi;
   const double tail = z * z * Polynomial(z, kCosCoeffs) - r.hi * r.lo;
   return FastTwoSum(head.hi, head.lo + (tail - 0.5 * square.lo));
@@ -291,16 +291,16 @@ Dd CosKernel(Dd r) {
 // e^t for t = hi + lo with -745.2 < hi < 709.8: t = k log 2 + r with |r| <= 0.3466,
 // e^r = 1 + r + r^2/2 + r^3 E(r) with the first three terms in double-double, then
 // scaled by 2^k. Error below 2^-59 of the result before the final rounding.
-double ExpOf(Dd t) {
+double ExpOf(TDd t) {
   const double k = RoundToIntegral(t.hi * kInvLn2);
   // k * kLn2Hi is exact and close to t.hi: the first difference is exact.
-  const Dd r = TwoSum(t.hi - k * kLn2Hi, t.lo - k * kLn2Lo);
-  const Dd square = TwoProd(r.hi, r.hi);
-  const Dd one_plus_r = FastTwoSum(1.0, r.hi);
-  const Dd head = FastTwoSum(one_plus_r.hi, 0.5 * square.hi);
+  const TDd r = TwoSum(t.hi - k * kLn2Hi, t.lo - k * kLn2Lo);
+  const TDd square = TwoProd(r.hi, r.hi);
+  const TDd one_plus_r = FastTwoSum(1.0, r.hi);
+  const TDd head = FastTwoSum(one_plus_r.hi, 0.5 * square.hi);
   const double tail = r.hi * square.hi * Polynomial(r.hi, kExpCoeffs) +
                       r.lo * (1 + r.hi) + 0.5 * square.lo;
-  return ScaleByPow2(Dd{head.hi, head.lo + (one_plus_r.lo + tail)}, static_cast<int>(k));
+  return ScaleByPow2(TDd{head.hi, head.lo + (one_plus_r.lo + tail)}, static_cast<int>(k));
 }
 
 // log x for finite x > 0 as double-double, error below 2^-68 of the result:
@@ -308,7 +308,7 @@ double ExpOf(Dd t) {
 // log x = e log 2 - log(1/c) + log(1 + r), r = m (1/c) - 1 exactly, |r| <= 1/128.
 // For c >= 1.5 the table subtracts log 2 and e counts one more, so that for x near 1
 // from either side (c = 1 or c = 2) the table term is zero and nothing cancels.
-Dd LogOf(double x) {
+TDd LogOf(double x) {
   int e = 0;
   if (x < 0x1p-1022) {  // subnormal
     x *= 0x1p54;
@@ -320,46 +320,46 @@ Dd LogOf(double x) {
   const double m = FromBits((bits & kFractionMask) | Bits(1.0));
   const int j = static_cast<int>(((bits >> 45) & 127) + 1) >> 1;  // round((m - 1) 64)
   if (j >= 32) ++e;
-  const LogEntry& entry = kLogTable[j];
-  const Dd product = TwoProd(m, entry.inverse);        // within 2^-7 of 1
-  const Dd r = FastTwoSum(product.hi - 1.0, product.lo);  // the subtraction is exact
+  const TLogEntry& entry = kLogTable[j];
+  const TDd product = TwoProd(m, entry.inverse);        // within 2^-7 of 1
+  const TDd r = FastTwoSum(product.hi - 1.0, product.lo);  // the subtraction is exact
   // log(1 + r) = r - r^2/2 + r^3 L(r), the first two terms in double-double
-  const Dd square = TwoProd(r.hi, r.hi);
-  const Dd head = FastTwoSum(r.hi, -0.5 * square.hi);
+  const TDd square = TwoProd(r.hi, r.hi);
+  const TDd head = FastTwoSum(r.hi, -0.5 * square.hi);
   const double tail = r.hi * square.hi * Polynomial(r.hi, kLogCoeffs) +
                       ((r.lo - r.hi * r.lo) - 0.5 * square.lo);
-  const Dd log1p = {head.hi, head.lo + tail};
-  const Dd power = {e * kLn2Hi, e * kLn2Lo};  // e * kLn2Hi is exact
+  const TDd log1p = {head.hi, head.lo + tail};
+  const TDd power = {e * kLn2Hi, e * kLn2Lo};  // e * kLn2Hi is exact
   return Add(Add(power, entry.log), log1p);  // the first sum runs beside log1p
 }
 
 // ---- Arc tangent family ------------------------------------------------------------
 
 // atan(a/b) for 0 <= a <= b split as atan(i/8) + atan_u, where i/8 is nearest to a/b.
-struct AtanParts {
+struct TAtanParts {
   int eighths;
-  Dd atan_u;
+  TDd atan_u;
 };
 
 // For 0 < a <= b within 2^60 of each other, a and b above 2^-500 and below 2^500 so
 // that no product over- or underflows: u = (a - cb)/(b + ca) with c = i/8, so
 // |u| <= 1/16, in double-double, and atan u = u + u^3 A(u^2). Error below 2^-60.
-AtanParts AtanOfRatio(Dd a, Dd b) {
+TAtanParts AtanOfRatio(TDd a, TDd b) {
   const int i = static_cast<int>(a.hi * (8 / b.hi) + 0.5);
   const double c = i * 0.125;
-  const Dd cb = TwoProd(c, b.hi), ca = TwoProd(c, a.hi);
+  const TDd cb = TwoProd(c, b.hi), ca = TwoProd(c, a.hi);
   // a.hi and cb.hi are within a factor 2 of each other (c >= 1/8, |a/b - c| <= 1/16)
   // or cb.hi is zero: their difference is exact.
-  const Dd numerator = FastTwoSum(a.hi - cb.hi, (a.lo - cb.lo) - c * b.lo);
-  const Dd den_head = FastTwoSum(b.hi, ca.hi);
-  const Dd denominator = {den_head.hi, den_head.lo + ((b.lo + ca.lo) + c * a.lo)};
-  const Dd u = Div(numerator, denominator);
+  const TDd numerator = FastTwoSum(a.hi - cb.hi, (a.lo - cb.lo) - c * b.lo);
+  const TDd den_head = FastTwoSum(b.hi, ca.hi);
+  const TDd denominator = {den_head.hi, den_head.lo + ((b.lo + ca.lo) + c * a.lo)};
+  const TDd u = Div(numerator, denominator);
   const double z = u.hi * u.hi;
   return {i, {u.hi, u.lo + u.hi * z * Polynomial(z, kAtanCoeffs)}};
 }
 
 // atan(a/b) for 0 <= a <= b, not NaN, of any magnitude.
-AtanParts AtanOfAnyRatio(Dd a, Dd b) {
+TAtanParts AtanOfAnyRatio(TDd a, TDd b) {
   if (a.hi == 0) return {0, {0.0, 0.0}};
   if (std::isinf(b.hi)) return {std::isinf(a.hi) ? 8 : 0, {0.0, 0.0}};
   const int exponent = Exponent(b.hi);
@@ -376,26 +376,26 @@ AtanParts AtanOfAnyRatio(Dd a, Dd b) {
 // atan(a/b) or pi/2 - atan(a/b), and reflecting it into the quadrant of (x, y) makes
 // it offset + sign (atan(i/8) + atan_u). offset + sign atan(i/8) is summed beside the
 // division that gives atan_u, and the last sum is rounded once.
-double AngleOf(Dd y, Dd x) {
+double AngleOf(TDd y, TDd x) {
   const bool x_negative = std::signbit(x.hi), y_negative = std::signbit(y.hi);
-  const Dd ax = x_negative ? Neg(x) : x, ay = y_negative ? Neg(y) : y;
+  const TDd ax = x_negative ? Neg(x) : x, ay = y_negative ? Neg(y) : y;
   const bool steep = ay.hi > ax.hi;
-  const AtanParts parts = steep ? AtanOfAnyRatio(ax, ay) : AtanOfAnyRatio(ay, ax);
+  const TAtanParts parts = steep ? AtanOfAnyRatio(ax, ay) : AtanOfAnyRatio(ay, ax);
   // steep: pi/2 - t, or pi - (pi/2 - t) = pi/2 + t when x < 0; else t, or pi - t.
-  const Dd offset = steep ? kHalfPi : x_negative ? kPi : Dd{0.0, 0.0};
+  const TDd offset = steep ? kHalfPi : x_negative ? kPi : TDd{0.0, 0.0};
   const bool subtract = steep != x_negative;
-  const Dd atan_c = kAtanOfEighths[parts.eighths];
-  const Dd base = Add(offset, subtract ? Neg(atan_c) : atan_c);
-  const Dd sum = TwoSum(base.hi, subtract ? -parts.atan_u.hi : parts.atan_u.hi);
+  const TDd atan_c = kAtanOfEighths[parts.eighths];
+  const TDd base = Add(offset, subtract ? Neg(atan_c) : atan_c);
+  const TDd sum = TwoSum(base.hi, subtract ? -parts.atan_u.hi : parts.atan_u.hi);
   const double low = subtract ? -parts.atan_u.lo : parts.atan_u.lo;
   const double result = sum.hi + (sum.lo + (base.lo + low));
   return y_negative ? -result : result;
 }
 
 // sqrt(1 - x^2) for |x| <= 1 in double-double; 1 - x^2 is formed exactly.
-Dd SqrtOneMinusSquare(double x) {
-  const Dd square = TwoProd(x, x);
-  const Dd difference = TwoSum(1.0, -square.hi);
+TDd SqrtOneMinusSquare(double x) {
+  const TDd square = TwoProd(x, x);
+  const TDd difference = TwoSum(1.0, -square.hi);
   return Sqrt(FastTwoSum(difference.hi, difference.lo - square.lo));
 }
 
@@ -405,8 +405,8 @@ Dd SqrtOneMinusSquare(double x) {
 double Sin(double x) {
   if (std::fabs(x) < 0x1p-26) return x;  // within x^2/6 < 1/3 ulp; keeps -0
   if (!std::isfinite(x)) return x - x;   // NaN for NaN and ±inf
-  const Reduced reduced = Reduce(x);
-  const Dd value = (reduced.quadrant & 1) ? CosKernel(reduced.r) : SinKernel(reduced.r);
+  const TReduced reduced = Reduce(x);
+  const TDd value = (reduced.quadrant & 1) ? CosKernel(reduced.r) : SinKernel(reduced.r);
   const double result = Round(value);
   return (reduced.quadrant & 2) ? -result : result;
 }
@@ -414,8 +414,8 @@ double Sin(double x) {
 double Cos(double x) {
   if (std::fabs(x) < 0x1p-27) return 1.0;  // 1 - x^2/2 rounds to 1
   if (!std::isfinite(x)) return x - x;
-  const Reduced reduced = Reduce(x);
-  const Dd value = (reduced.quadrant & 1) ? SinKernel(reduced.r) : CosKernel(reduced.r);
+  const TReduced reduced = Reduce(x);
+  const TDd value = (reduced.quadrant & 1) ? SinKernel(reduced.r) : CosKernel(reduced.r);
   const double result = Round(value);
   return ((reduced.quadrant + 1) & 2) ? -result : result;
 }
@@ -425,8 +425,8 @@ double Cos(double x) {
 double Tan(double x) {
   if (std::fabs(x) < 0x1p-27) return x;  // within x^2/3 < 1/3 ulp
   if (!std::isfinite(x)) return x - x;
-  const Reduced reduced = Reduce(x);
-  const Dd sin = SinKernel(reduced.r), cos = CosKernel(reduced.r);
+  const TReduced reduced = Reduce(x);
+  const TDd sin = SinKernel(reduced.r), cos = CosKernel(reduced.r);
   return (reduced.quadrant & 1) ? -Round(Div(cos, sin)) : Round(Div(sin, cos));
 }
 
@@ -519,8 +519,8 @@ double Pow(double x, double y) {
   if (ax == 1) return sign;
   // |log x| >= 2^-53 for x != 1, so beyond 2^64 the result over- or underflows.
   if (std::fabs(y) > 0x1p64) return (ax > 1) == (y > 0) ? kInfinity : 0.0;
-  const Dd log = LogOf(ax);
-  Dd t = TwoProd(y, log.hi);
+  const TDd log = LogOf(ax);
+  TDd t = TwoProd(y, log.hi);
   t.lo += y * log.lo;
   if (t.hi > 709.8) return sign * kInfinity;
   if (t.hi < -745.2) return sign * 0.0;
@@ -537,7 +537,7 @@ double Hypot(double x, double y) {
   const int e = Exponent(big);
   if (e - Exponent(small) > 60) return big + small;  // rounds to big
   const double b = ScaleByPow2(big, -e), s = ScaleByPow2(small, -e);
-  const Dd root = Sqrt(Add(TwoProd(b, b), TwoProd(s, s)));
+  const TDd root = Sqrt(Add(TwoProd(b, b), TwoProd(s, s)));
   return ScaleByPow2(root, e);
 }
 

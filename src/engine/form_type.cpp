@@ -1,8 +1,11 @@
 #include "engine/form_type.h"
 
+#include <algorithm>
+
 #include "engine/engine_state.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
+#include "engine/step_rows.h"
 
 namespace {
 
@@ -18,13 +21,28 @@ struct TExclusionRule {
   bool (*Excluded)();
 };
 
-const TExclusionRule kExclusionRules[] = {
+constexpr TExclusionRule kExclusionRules[] = {
     {CalcBit::FormDeviation, [] { return FormType().CEdgeType->Value != 0 || InnerFlankIsType1(); }},
     {CalcBit::KFactor, [] { return FormType().CEdgeType->Value == 2 || InnerFlankIsType1(); }},
     {CalcBit::Chamfer, [] { return FormType().CEdgeType->Value != 2 || InnerFlankIsType1(); }},
     {CalcBit::Chipping, [] { return FormType().CEdgeType->Value == 2; }},
     {CalcBit::ContourElements, InnerFlankIsType1},
 };
+
+// The evaluations whose rows test their applicability are exactly those with a rule.
+constexpr bool RulesMatchTheRows() {
+  for (const TStepRow& row : kStepRows) {
+    int32_t rules = 0;
+    for (const TExclusionRule& rule : kExclusionRules) rules += rule.Bit == row.SelectionBit ? 1 : 0;
+    const bool tests = row.FormTypeTest == TFormTypeTest::Applicability;
+    if (rules != (tests ? 1 : 0)) return false;
+  }
+  return std::size(kExclusionRules) ==
+         static_cast<size_t>(std::count_if(std::begin(kStepRows), std::end(kStepRows), [](const TStepRow& row) {
+           return row.FormTypeTest == TFormTypeTest::Applicability;
+         }));
+}
+static_assert(RulesMatchTheRows());
 
 template <class T>
 void Bind(TParam<T>*& target, int32_t id) {

@@ -1,205 +1,62 @@
 #include "engine/invalidation.h"
 
-#include <algorithm>
 #include <initializer_list>
 
+#include "base/error.h"
+#include "base/error_codes.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
-#include "engine/line_table.h"
 #include "engine/param_registry.h"
-#include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
-#include "engine/step_dispatcher.h"
+#include "engine/step_rows.h"
 #include "engine/work_images.h"
+
+// What each step resets is listed in its row (engine/step_rows.inc); this file holds
+// the rule of which rows an ID reaches and the resets themselves.
 
 namespace {
 
-// A result parameter and the value it returns to (false for a bool).
-struct TParamReset {
-  int32_t Id;
-  double Value;
-};
-
-struct TIdRange {
-  int32_t First;
-  int32_t Last;
-};
-
-// What one step of the geometry chain produces.
-struct TChainOutputs {
-  int32_t Step;  // 99901 stands for the source images
-  std::initializer_list<TParamReset> Params;
-  std::initializer_list<TIdRange> Lines;
-  std::initializer_list<int32_t> Images;
-};
-
-// The chain in its order: source images, 1, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25.
-const TChainOutputs kChain[] = {
-    {StepId::SourceImages, {}, {}, {WorkImage::SourceHeight, WorkImage::SourceSecond}},
-    {StepId::Prefilter,
-     {{VRK_PID_PreRes_LeftBorder, 0}, {VRK_PID_PreRes_RightBorder, 0}, {VRK_PID_PreRes_PrefilterValid, 0}},
-     {},
-     {WorkImage::Prefiltered, WorkImage::PrefilterWork1, WorkImage::PrefilterWork2}},
-    {StepId::DeterminXSlope, {{VRK_PID_LevRes_DeterminXSlopeValid, 0}}, {}, {WorkImage::XSlope}},
-    {StepId::DeterminHist,
-     {{VRK_PID_LevRes_SlopeYHistZeroID, -1},
-      {VRK_PID_LevRes_SlopeYHistDBLoID, -1},
-      {VRK_PID_LevRes_SlopeYHistDBHiID, -1},
-      {VRK_PID_LevRes_DeterminHistValid, 0}},
-     {{VRK_LID_Lev_YSlopeHist, VRK_LID_Lev_YSlopeHistValleys}},
-     {WorkImage::YSlope}},
-    {StepId::AnalyseHist,
-     {{VRK_PID_LevRes_FlatAreaAngle, -9999.0},
-      {VRK_PID_LevRes_LoFlankAngle, -9999.0},
-      {VRK_PID_LevRes_HiFlankAngle, -9999.0},
-      {VRK_PID_LevRes_LoFlank2Angle, -9999.0},
-      {VRK_PID_LevRes_HiFlank2Angle, -9999.0},
-      {VRK_PID_LevRes_AnalyseHistValid, 0}},
-     {{VRK_LID_Lev_YSlopeHistUsedPeakIDs, VRK_LID_Lev_YSlopeHistUsedPeakIDs}},
-     {}},
-    {StepId::CreateMask, {{VRK_PID_LevRes_CreateMaskValid, 0}}, {}, {WorkImage::ClassImage}},
-    {StepId::LevelImages,
-     {{VRK_PID_LevRes_LeftBorderLev, 0}, {VRK_PID_LevRes_RightBorderLev, 0}, {VRK_PID_LevRes_LevelingValid, 0}},
-     {},
-     {WorkImage::LeveledHeight, WorkImage::LeveledSecond}},
-    {StepId::CenterLine,
-     {{VRK_PID_CLnRes_SearchArea, 0}, {VRK_PID_CLnRes_InvalRatio, 0}, {VRK_PID_CLnRes_CenterLineValid, 0}},
-     {{VRK_LID_CLn_CenterZHist, VRK_LID_CLn_CenterZValid}},
-     {WorkImage::CenterLine1, WorkImage::CenterLine2}},
-    {StepId::CutPos, {{VRK_PID_CLnRes_CutPosValid, 0}}, {{VRK_LID_Cut_OrgPt, VRK_LID_Cut_OrgSlope}}, {}},
-    {StepId::CutLines,
-     {{VRK_PID_CutRes_CutLen, 0},
-      {VRK_PID_CutRes_CutXInc, 1.0},
-      {VRK_PID_CutRes_CutXZeroID, -1},
-      {VRK_PID_CutRes_MinFirstValid, -1},
-      {VRK_PID_CutRes_MaxLastValid, -1},
-      {VRK_PID_CutRes_CutLinesValid, 0}},
-     {{VRK_LID_Cut_Lines, VRK_LID_Cut_VRangeValid}, {VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateOut}},
-     {}},
-    {StepId::CutContour,
-     {{VRK_PID_CutRes_ManRegUsed_0, 0},
-      {VRK_PID_CutRes_ManRegUsed_1, 0},
-      {VRK_PID_CutRes_ManRegUsed_2, 0},
-      {VRK_PID_CutRes_ManRegUsed_3, 0},
-      {VRK_PID_CutRes_ManRegUsed_4, 0},
-      {VRK_PID_CutRes_WedgeAngle, 0},
-      {VRK_PID_CutRes_WedgeAngleCount, 0},
-      {VRK_PID_CutRes_CutContourValid, 0}},
-     {{VRK_LID_Cut_EnvLines, VRK_LID_Cut_SegHigh}, {VRK_LID_Cut_SegLoMinX, VRK_LID_Cut_SegMinMaxValid}},
-     {}},
-    {StepId::FineCenter, {{VRK_PID_CutRes_FineCenterValid, 0}}, {{VRK_LID_Cut_ZeroMove, VRK_LID_Cut_ZeroMove}}, {}},
-};
-
-// What one evaluation produces.
-struct TEvaluationOutputs {
-  int32_t Step;
-  int32_t FunctionGroup;
-  std::initializer_list<TIdRange> Slots;
-  std::initializer_list<TParamReset> Params;
-  std::initializer_list<TIdRange> Lines;
-  std::initializer_list<int32_t> Criteria;  // cleared before the state; none for chipping
-  void (*RatingReset)();                    // instead of Criteria where the evaluation has one
-};
-
-const TEvaluationOutputs kEvaluations[] = {
-    {StepId::Radius,
-     FunctionGroup::Radius,
-     {{1, 1}, {33, 33}},
-     {{VRK_PID_RadRes_TRUsedSets, 0}, {VRK_PID_RadRes_FitLoID, -1}, {VRK_PID_RadRes_FitHiID, -1},
-      {VRK_PID_RadRes_ResValid, 0}},
-     {{VRK_LID_RC_TRCenterID, VRK_LID_RC_BallFlt}},
-     {1, 33},
-     nullptr},
-    {StepId::FormDeviation,
-     FunctionGroup::FormDeviation,
-     {{2, 10}, {31, 32}},
-     {{VRK_PID_FDRes_LineLen, 0}, {VRK_PID_FDRes_LoFlankRadCut, 0}, {VRK_PID_FDRes_HiFlankRadCut, 0},
-      {VRK_PID_FDRes_LoFlankRadCutValid, 0}, {VRK_PID_FDRes_HiFlankRadCutValid, 0},
-      {VRK_PID_FDRes_RadResValid, 0}, {VRK_PID_FDRes_EllipseResValid, 0}, {VRK_PID_FDRes_CutResValid, 0},
-      {VRK_PID_FDRes_DevResValid, 0}, {VRK_PID_FDRes_ResValid, 0}},
-     {{VRK_LID_FD_CutFlt, VRK_LID_FD_HiAreaLoDevID}},
-     {},
-     ResetFormDeviationRating},
-    {StepId::KFactor,
-     FunctionGroup::KFactor,
-     {{11, 14}},
-     {{VRK_PID_KFRes_ResValid, 0}},
-     {{VRK_LID_KF_CutFlt, VRK_LID_KF_LenB}, {VRK_LID_KF_ArSign, VRK_LID_KF_IsoB}},
-     {11, 12, 13, 14},
-     nullptr},
-    {StepId::Chamfer,
-     FunctionGroup::Chamfer,
-     {{15, 15}},
-     {{VRK_PID_FLRes_ResValid, 0}},
-     {{VRK_LID_FL_LoLine, VRK_LID_FL_Len}},
-     {15},
-     nullptr},
-    {StepId::Chipping,
-     FunctionGroup::Chipping,
-     {{65, 65}},
-     {{VRK_PID_CHRes_Mean, 0}, {VRK_PID_CHRes_Max, 0}, {VRK_PID_CHRes_ResValid, 0}},
-     {{VRK_LID_CLn_CH_CenterZFlt, VRK_LID_CLn_CH_CenterZFlt}},
-     {},
-     nullptr},
-    {StepId::ContourElements,
-     FunctionGroup::ContourElements,
-     {{16, 30}},
-     {{VRK_PID_CE1Res_usedAbsAng, 0}, {VRK_PID_CE1Res_usedContAng, 0}, {VRK_PID_CE1Res_usedLen, 0},
-      {VRK_PID_CE1Res_ResValid, 0}},
-     {{VRK_LID_CE_RefAng, VRK_LID_CE_AngValid}},
-     {},
-     ResetContourElementRating},
-};
+// The images that only 99901 resets, ahead of the geometry rows.
+constexpr int32_t kSourceImages[] = {WorkImage::SourceHeight, WorkImage::SourceSecond};
 
 // ---- which outputs an ID invalidates ----
 
-// The position in kChain from which an ID invalidates; -1 for an ID outside the chain.
+// The position among the geometry rows from which an ID invalidates: 10 stands for
+// 11, 20 for 21, 60 and 80 for 1, 99901 for 1 (and the source images before it); -1
+// for an ID outside the chain.
 int32_t ChainStart(int32_t step) {
-  switch (step) {
-    case StepId::SourceImages: return 0;
-    case StepId::Prefilter:
-    case StepId::Geometry:
-    case StepId::Everything: return 1;
-    case StepId::Leveling: return 2;
-    case StepId::CutLineChain: return 7;
-    default: break;
-  }
-  for (int32_t i = 2; i < static_cast<int32_t>(std::size(kChain)); ++i) {
-    if (kChain[i].Step == step) return i;
-  }
-  return -1;
+  if (step == StepId::SourceImages) return GeometryPosition(StepId::Prefilter);
+  return GeometryPosition(FirstStepOf(step));
 }
 
 bool IsChainId(int32_t step) { return ChainStart(step) >= 0; }
 
-bool IsEvaluationStep(int32_t step) {
-  return std::any_of(std::begin(kEvaluations), std::end(kEvaluations),
-                     [step](const TEvaluationOutputs& e) { return e.Step == step; });
-}
+bool IsEvaluation(const TStepRow& row) { return !IsGeometryRow(row); }
 
-// Whether `step` invalidates the outputs of `evaluation`.
-bool InvalidatesEvaluation(int32_t step, const TEvaluationOutputs& evaluation) {
+// Whether `step` invalidates the outputs of `evaluation`: 70 all of them, an
+// evaluation itself, and a chain ID those that read a geometry step it resets.
+bool InvalidatesEvaluation(int32_t step, const TStepRow& evaluation) {
   if (step == StepId::Evaluations) return true;
-  if (IsEvaluationStep(step)) return step == evaluation.Step;
-  if (!IsChainId(step)) return false;
-  // The cut-line steps after the centre line leave the chipping, which reads only
-  // the centre line.
-  const bool afterCenterLine = step >= StepId::CutPos && step <= StepId::FineCenter;
-  return !(afterCenterLine && evaluation.Step == StepId::Chipping);
+  const TStepRow* row = FindStepRow(step);
+  if (row != nullptr && IsEvaluation(*row)) return row == &evaluation;
+  const int32_t start = ChainStart(step);
+  return start >= 0 && start <= GeometryPosition(evaluation.ReadsUpTo);
 }
 
 template <class Visit>
 void ForEachChainRow(int32_t step, Visit visit) {
   const int32_t start = ChainStart(step);
   if (start < 0) return;
-  for (int32_t i = start; i < static_cast<int32_t>(std::size(kChain)); ++i) visit(kChain[i]);
+  for (const TStepRow& row : kStepRows) {
+    if (IsGeometryRow(row) && GeometryPosition(row.Step) >= start) visit(row);
+  }
 }
 
 template <class Visit>
 void ForEachEvaluation(int32_t step, Visit visit) {
-  for (const TEvaluationOutputs& evaluation : kEvaluations) {
-    if (InvalidatesEvaluation(step, evaluation)) visit(evaluation);
+  for (const TStepRow& row : kStepRows) {
+    if (IsEvaluation(row) && InvalidatesEvaluation(step, row)) visit(row);
   }
 }
 
@@ -220,6 +77,12 @@ void ResetParam(const TParamReset& reset) {
   }
 }
 
+// The row's result parameters, its result-valid parameter last.
+void ResetRowParams(const TStepRow& row) {
+  for (const TParamReset& reset : row.Outputs.Params) ResetParam(reset);
+  ResetParam({row.ResultValidParam, 0});
+}
+
 void ResetLines(std::initializer_list<TIdRange> ranges) {
   for (const TIdRange& range : ranges) {
     for (int32_t id = range.First; id <= range.Last; ++id) ClearLine(id);
@@ -227,48 +90,49 @@ void ResetLines(std::initializer_list<TIdRange> ranges) {
 }
 
 void ResetResultStats(int32_t step) {
-  ForEachEvaluation(step, [](const TEvaluationOutputs& evaluation) {
-    for (const TIdRange& range : evaluation.Slots) {
+  ForEachEvaluation(step, [](const TStepRow& evaluation) {
+    for (const TIdRange& range : evaluation.Outputs.Slots) {
       for (int32_t slot = range.First; slot <= range.Last; ++slot) GetResultSlot(slot).ClearValues();
     }
   });
 }
 
+// The leveling state: the evaluation area and the tilts about Y and Z are reset only
+// by an ID that starts at step 11 (10, 11), the tilt about X only by one that starts
+// at step 11, 12 or 13, the coordinate system by every ID up to step 15.
 void ResetLevelingState(int32_t step) {
-  const bool levelingFromStart = step == StepId::Leveling || step == StepId::DeterminXSlope;
+  const int32_t first = FirstStepOf(step);
+  const bool levelingFromStart = first == StepId::DeterminXSlope;
   if (levelingFromStart) {
     ResetLevEvalArea();
     LevTiltAngles().y = 0;
     LevTiltAngles().z = 0;
   }
-  if (levelingFromStart || step == StepId::DeterminHist || step == StepId::AnalyseHist) LevTiltAngles().x = 0;
-  // The coordinate system is built by step 15: every ID up to it resets it.
-  if (ChainStart(step) >= 0 && ChainStart(step) <= ChainStart(StepId::LevelImages)) ResetLevCoordSystem();
+  if (levelingFromStart || first == StepId::DeterminHist || first == StepId::AnalyseHist) LevTiltAngles().x = 0;
+  if (IsChainId(step) && ChainStart(step) <= GeometryPosition(StepId::LevelImages)) ResetLevCoordSystem();
 }
 
 void ResetResultParams(int32_t step) {
-  ForEachChainRow(step, [](const TChainOutputs& row) {
-    for (const TParamReset& reset : row.Params) ResetParam(reset);
-  });
+  ForEachChainRow(step, ResetRowParams);
   ResetLevelingState(step);
-  ForEachEvaluation(step, [](const TEvaluationOutputs& evaluation) {
-    for (const TParamReset& reset : evaluation.Params) ResetParam(reset);
-  });
+  ForEachEvaluation(step, ResetRowParams);
+}
+
+// The evaluation's rating criteria on every cut line, then its function state.
+void ResetRating(const TStepRow& evaluation) {
+  for (int32_t criterion : evaluation.Outputs.Criteria) ClearRatingCriterion(criterion);
+  SetFunctionState(evaluation.FunctionGroup, -1);
 }
 
 void ResetFunctionStates(int32_t step) {
   EngineState().LastExecutedStep = 0;
-  ForEachEvaluation(step, [](const TEvaluationOutputs& evaluation) {
-    for (int32_t criterion : evaluation.Criteria) ClearRatingCriterion(criterion);
-    if (evaluation.RatingReset != nullptr) evaluation.RatingReset();
-    SetFunctionState(evaluation.FunctionGroup, -1);
-  });
+  ForEachEvaluation(step, ResetRating);
   if (IsChainId(step)) ResetAllFunctionStates();
 }
 
 void ResetLineBuffers(int32_t step) {
-  ForEachChainRow(step, [](const TChainOutputs& row) { ResetLines(row.Lines); });
-  ForEachEvaluation(step, [](const TEvaluationOutputs& evaluation) { ResetLines(evaluation.Lines); });
+  ForEachChainRow(step, [](const TStepRow& row) { ResetLines(row.Outputs.Lines); });
+  ForEachEvaluation(step, [](const TStepRow& evaluation) { ResetLines(evaluation.Outputs.Lines); });
 }
 
 void ResetWorkImages(int32_t step) {
@@ -276,8 +140,11 @@ void ResetWorkImages(int32_t step) {
     for (int32_t slot = WorkImage::FirstSpare; slot <= WorkImage::LastSpare; ++slot) GetImageBuffer(slot).Reset();
     return;
   }
-  ForEachChainRow(step, [](const TChainOutputs& row) {
-    for (int32_t slot : row.Images) GetImageBuffer(slot).Reset();
+  if (step == StepId::SourceImages) {
+    for (int32_t slot : kSourceImages) GetImageBuffer(slot).Reset();
+  }
+  ForEachChainRow(step, [](const TStepRow& row) {
+    for (int32_t slot : row.Outputs.Images) GetImageBuffer(slot).Reset();
   });
   GetImageBuffer(WorkImage::Intermediate1).Reset();
   GetImageBuffer(WorkImage::Intermediate2).Reset();
@@ -293,12 +160,6 @@ void ClearFrom(int32_t step) {
   ResetWorkImages(step);
 }
 
-void ResetFormDeviationRating() {
-  for (int32_t criterion : {2, 3, 4, 5, 6, 31, 32, 7, 8, 9, 10}) ClearRatingCriterion(criterion);
-  SetFunctionState(FunctionGroup::FormDeviation, -1);
-}
+void ResetFormDeviationRating() { ResetRating(StepRow(StepId::FormDeviation)); }
 
-void ResetContourElementRating() {
-  for (int32_t criterion = 16; criterion <= 30; ++criterion) ClearRatingCriterion(criterion);
-  SetFunctionState(FunctionGroup::ContourElements, -1);
-}
+void ResetContourElementRating() { ResetRating(StepRow(StepId::ContourElements)); }

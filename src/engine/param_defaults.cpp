@@ -18,7 +18,7 @@ TParam<T>& ParamOfType(TBasicParam& param) {
   return static_cast<TParam<T>&>(param);
 }
 
-struct DefaultWriter {
+struct TDefaultWriter {
   TBasicParam& param;
 
   void operator()(const TNoDefault&) const {}
@@ -48,7 +48,7 @@ void ApplyGroup(int32_t group) {
     if (ParamTable[row].GroupId != group) continue;
     const int32_t id = ParamTable[row].Id;
     if (GetParamGroupID(id) != group) Fail(ErrorCode::UnexpectedType);
-    std::visit(DefaultWriter{GetParam(id)}, ParamDefaultTable[row].Default);
+    std::visit(TDefaultWriter{GetParam(id)}, ParamDefaultTable[row].Default);
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 template <int32_t TypeID>
 TBasicParam* NewParam(int32_t groupID, const std::string& name, bool checkLow, bool checkHigh) {
-  using T = typename ParamElement<TypeID>::type;
+  using T = typename TParamElement<TypeID>::type;
   return new TParam<T>(TypeID, groupID, name, checkLow, checkHigh);
 }
 

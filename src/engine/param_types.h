@@ -29,16 +29,16 @@ inline constexpr int32_t Last = Rect;
 }  // namespace ParamType
 
 // The element type of each type ID.
-template <int32_t TypeID> struct ParamElement;
-template <> struct ParamElement<ParamType::Bool> { using type = bool; };
-template <> struct ParamElement<ParamType::Char> { using type = signed char; };
-template <> struct ParamElement<ParamType::Short> { using type = int16_t; };
-template <> struct ParamElement<ParamType::Int> { using type = int32_t; };
-template <> struct ParamElement<ParamType::Long> { using type = Long32; };
-template <> struct ParamElement<ParamType::Double> { using type = double; };
-template <> struct ParamElement<ParamType::UShort> { using type = uint16_t; };
-template <> struct ParamElement<ParamType::ULong> { using type = ULong32; };
-template <> struct ParamElement<ParamType::Int64> { using type = int64_t; };
-template <> struct ParamElement<ParamType::Point> { using type = TdPoint2D; };
-template <> struct ParamElement<ParamType::Line> { using type = TdLine2D; };
-template <> struct ParamElement<ParamType::Rect> { using type = TdRect2D; };
+template <int32_t TypeID> struct TParamElement;
+template <> struct TParamElement<ParamType::Bool> { using type = bool; };
+template <> struct TParamElement<ParamType::Char> { using type = signed char; };
+template <> struct TParamElement<ParamType::Short> { using type = int16_t; };
+template <> struct TParamElement<ParamType::Int> { using type = int32_t; };
+template <> struct TParamElement<ParamType::Long> { using type = Long32; };
+template <> struct TParamElement<ParamType::Double> { using type = double; };
+template <> struct TParamElement<ParamType::UShort> { using type = uint16_t; };
+template <> struct TParamElement<ParamType::ULong> { using type = ULong32; };
+template <> struct TParamElement<ParamType::Int64> { using type = int64_t; };
+template <> struct TParamElement<ParamType::Point> { using type = TdPoint2D; };
+template <> struct TParamElement<ParamType::Line> { using type = TdLine2D; };
+template <> struct TParamElement<ParamType::Rect> { using type = TdRect2D; };

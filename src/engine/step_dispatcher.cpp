@@ -1,6 +1,5 @@
 #include "engine/step_dispatcher.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "base/error.h"
@@ -10,26 +9,16 @@
 
 namespace {
 
-constexpr int32_t kSingleSteps[] = {1, 11, 12, 13, 14, 15, 21, 22, 23, 24, 25, 30, 35, 40, 45, 50, 55};
-
+// The chains of chains; the sub-steps of 10 and 20 are the rows that name them.
 struct TChain {
   int32_t Step;
   std::initializer_list<int32_t> Parts;
 };
 
 constexpr TChain kChains[] = {
-    {StepId::Leveling, {11, 12, 13, 14, 15}},
-    {StepId::CutLineChain, {21, 22, 23, 24, 25}},
     {StepId::Geometry, {StepId::Prefilter, StepId::Leveling, StepId::CutLineChain}},
     {StepId::Everything, {StepId::Geometry, StepId::Evaluations}},
 };
-
-struct TBitStep {
-  int32_t Bit;
-  int32_t Step;
-};
-
-constexpr TBitStep kEvaluationOfBit[] = {{1, 30}, {2, 35}, {4, 40}, {8, 45}, {16, 50}, {32, 55}};
 
 void RunSingle(int32_t step, int32_t mode) {
   EngineState().LastExecutedStep = step;
@@ -47,6 +36,9 @@ void RunSelectedEvaluations(int32_t mode) {
 void Dispatch(int32_t step, int32_t mode) {
   if (IsSingleStep(step)) return RunSingle(step, mode);
   if (step == StepId::Evaluations) return RunSelectedEvaluations(mode);
+  for (const TStepRow& row : kStepRows) {
+    if (row.Chain == step) RunSingle(row.Step, mode);
+  }
   for (const TChain& chain : kChains) {
     if (chain.Step != step) continue;
     for (int32_t part : chain.Parts) Dispatch(part, mode);
@@ -55,9 +47,7 @@ void Dispatch(int32_t step, int32_t mode) {
 
 }  // namespace
 
-bool IsSingleStep(int32_t step) {
-  return std::find(std::begin(kSingleSteps), std::end(kSingleSteps), step) != std::end(kSingleSteps);
-}
+bool IsSingleStep(int32_t step) { return FindStepRow(step) != nullptr; }
 
 TStepTable DefaultStepTable() {
   TStepTable table;
@@ -76,8 +66,9 @@ void RunStep(int32_t step, int32_t mode) {
 }
 
 int32_t SelectionBitToStep(int32_t bit) {
-  for (const TBitStep& entry : kEvaluationOfBit) {
-    if (entry.Bit == bit) return entry.Step;
+  if (bit == 0) return -1;
+  for (const TStepRow& row : kStepRows) {
+    if (row.SelectionBit == bit) return row.Step;
   }
   return -1;
 }

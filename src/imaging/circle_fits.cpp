@@ -18,7 +18,7 @@ int CountUsed(const char* use, int n) {
   return count;
 }
 
-struct AlgebraicCircle {
+struct TAlgebraicCircle {
   double cx = 0;
   double cy = 0;
   double radiusSquared = 0;
@@ -28,7 +28,7 @@ struct AlgebraicCircle {
 // Solves the normal equations of the algebraic fit over the used points; false when
 // their matrix cannot be inverted. The sums run in point order, so a fit over the same
 // points gives the same bits however the points were selected.
-bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, AlgebraicCircle& circle) {
+bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, TAlgebraicCircle& circle) {
   double sxx = 0, sxy = 0, sx = 0, syy = 0, sy = 0, count = 0;
   double sxRR = 0, syRR = 0, sRR = 0;  // RR = x^2 + y^2
   for (int i = 0; i < n; ++i) {
@@ -61,13 +61,13 @@ bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n
 }
 
 // Distance of point i from the centre less the radius: positive outside the circle.
-double Residual(const double* x, const double* y, int i, const AlgebraicCircle& circle, double radius) {
+double Residual(const double* x, const double* y, int i, const TAlgebraicCircle& circle, double radius) {
   const double dx = x[i] - circle.cx;
   const double dy = y[i] - circle.cy;
   return std::sqrt(dx * dx + dy * dy) - radius;
 }
 
-double MeanDeviation(const double* x, const double* y, const char* use, int n, const AlgebraicCircle& circle,
+double MeanDeviation(const double* x, const double* y, const char* use, int n, const TAlgebraicCircle& circle,
                      double radius) {
   double sum = 0;
   for (int i = 0; i < n; ++i) {
@@ -89,7 +89,7 @@ double Fail(double* cx, double* cy) {
 // are used and has set meanDev to -1.
 double FitUsedPoints(const double* x, const double* y, const char* use, int n, double* cx, double* cy,
                      double* meanDev) {
-  AlgebraicCircle circle;
+  TAlgebraicCircle circle;
   if (!FitAlgebraicCircle(x, y, use, n, circle)) return Fail(cx, cy);
   const double radius = std::sqrt(std::fabs(circle.radiusSquared));
   if (!IsUsableRadius(radius)) return Fail(cx, cy);
@@ -100,9 +100,9 @@ double FitUsedPoints(const double* x, const double* y, const char* use, int n, d
 }
 
 // One round of the robust fit: the kept points with their fit and its outlier bounds.
-class TrimmingRound {
+class TTrimmingRound {
  public:
-  TrimmingRound(const double* x, const double* y, std::vector<char>& keep, double lowFactor, double highFactor)
+  TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, double lowFactor, double highFactor)
       : x_(x), y_(y), keep_(keep), lowFactor_(lowFactor), highFactor_(highFactor) {}
 
   // Fits the kept points; false for a failed or imaginary fit.
@@ -136,7 +136,7 @@ class TrimmingRound {
 
   // Whether the centre lies above the mean height of the kept points. With no point
   // kept there is no mean height to compare, and the fit stands.
-  bool CentreAboveKeptPoints() const {
+  bool CenterAboveKeptPoints() const {
     double sum = 0;
     int count = 0;
     for (int i = 0; i < Size(); ++i) {
@@ -147,7 +147,7 @@ class TrimmingRound {
     return count > 0 && sum / count < circle_.cy;
   }
 
-  const AlgebraicCircle& Circle() const { return circle_; }
+  const TAlgebraicCircle& Circle() const { return circle_; }
   double Radius() const { return radius_; }
 
  private:
@@ -163,7 +163,7 @@ class TrimmingRound {
   std::vector<char>& keep_;
   double lowFactor_;
   double highFactor_;
-  AlgebraicCircle circle_;
+  TAlgebraicCircle circle_;
   double radius_ = 0;
   double meanDeviation_ = 0;
 };
@@ -201,7 +201,7 @@ double ProfileCircleFitRobust(const double* x, const double* y, const char* vali
   if (kept < 3) return Fail(cx, cy);
   const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
 
-  TrimmingRound round(x, y, keep, lowFactor, highFactor);
+  TTrimmingRound round(x, y, keep, lowFactor, highFactor);
   for (;;) {
     if (!round.Fit()) return Fail(cx, cy);
     const int removed = round.TrimEnd(+1) + round.TrimEnd(-1);
@@ -210,7 +210,7 @@ double ProfileCircleFitRobust(const double* x, const double* y, const char* vali
     if (left == kept || left < minKeep) break;
     kept = left;
   }
-  if (round.CentreAboveKeptPoints()) return Fail(cx, cy);
+  if (round.CenterAboveKeptPoints()) return Fail(cx, cy);
   *cx = round.Circle().cx;
   *cy = round.Circle().cy;
   return round.Radius();

@@ -16,7 +16,7 @@ namespace {
 constexpr int kRounds = 3;
 
 // One line of the region: n pixels `stride` apart in the digits and the mask.
-struct Line {
+struct TGapLine {
   int16_t* digits;
   uint8_t* valid;
   int32_t n;
@@ -32,7 +32,7 @@ int16_t FloorToShort(double v) {
 
 // The pixels strictly between the valid pixels a and b, from a towards b: the value
 // grows by a constant step by repeated addition and each digit is its floor.
-void Interpolate(const Line& line, int32_t a, int32_t b) {
+void Interpolate(const TGapLine& line, int32_t a, int32_t b) {
   const double step = (static_cast<double>(line.Digit(b)) - line.Digit(a)) / (b - a);
   double v = line.Digit(a);
   for (int32_t i = a + 1; i < b; ++i) {
@@ -44,13 +44,13 @@ void Interpolate(const Line& line, int32_t a, int32_t b) {
 
 // Pixel i of a line is valid: fills the gap that it closes, and it becomes the last
 // valid pixel seen (before: -1 while there was none).
-void CloseGap(const Line& line, int32_t i, int32_t maxGap, int32_t& before) {
+void CloseGap(const TGapLine& line, int32_t i, int32_t maxGap, int32_t& before) {
   const int32_t gap = i - before - 1;
   if (before >= 0 && gap >= 1 && gap <= maxGap) Interpolate(line, before, i);
   before = i;
 }
 
-void FillRow(const Line& row, int32_t maxGap) {
+void FillRow(const TGapLine& row, int32_t maxGap) {
   int32_t before = -1;
   for (int32_t i = 0; i < row.n; ++i) {
     if (row.Valid(i) != 0) CloseGap(row, i, maxGap, before);
@@ -60,13 +60,13 @@ void FillRow(const Line& row, int32_t maxGap) {
 // All columns at once, row after row, so that memory is read in order. A fill
 // changes only its own column, above the current row, so every column gets the
 // fills it would get walked on its own.
-void FillColumns(const Line& firstColumn, int32_t columns, int32_t maxGap, int32_t* before) {
+void FillColumns(const TGapLine& firstColumn, int32_t columns, int32_t maxGap, int32_t* before) {
   std::fill_n(before, columns, -1);
   for (int32_t i = 0; i < firstColumn.n; ++i) {
     const uint8_t* valid = &firstColumn.Valid(i);
     for (int32_t x = 0; x < columns; ++x) {
       if (valid[x] == 0) continue;
-      const Line column{firstColumn.digits + x, firstColumn.valid + x, firstColumn.n, firstColumn.stride};
+      const TGapLine column{firstColumn.digits + x, firstColumn.valid + x, firstColumn.n, firstColumn.stride};
       CloseGap(column, i, maxGap, before[x]);
     }
   }
@@ -84,8 +84,8 @@ void ImBufFillGaps(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, int max
     const ptrdiff_t stride = target->SizeX;
     const auto width = static_cast<int32_t>(r->Width()), height = static_cast<int32_t>(r->Height());
     auto at = [&](int32_t x, int32_t y) { return static_cast<ptrdiff_t>(y) * stride + x; };
-    auto row = [&](int32_t y) { return Line{target->Data + at(r->Left, y), valid->Data + at(r->Left, y), width, 1}; };
-    const Line firstColumn{target->Data + at(r->Left, r->Top), valid->Data + at(r->Left, r->Top), height, stride};
+    auto row = [&](int32_t y) { return TGapLine{target->Data + at(r->Left, y), valid->Data + at(r->Left, y), width, 1}; };
+    const TGapLine firstColumn{target->Data + at(r->Left, r->Top), valid->Data + at(r->Left, r->Top), height, stride};
     std::unique_ptr<int32_t[]> lastValidRow(NewBlock<int32_t>(width));
     for (int round = 0; round < kRounds; ++round) {
       if (maxGapX >= 1) {

@@ -12,11 +12,11 @@
 namespace {
 
 // The per-axis properties that Assign compares and copies, with their change bit.
-struct PropertyBit {
+struct TPropertyBit {
   double TImBuf::*field;
   unsigned bit;
 };
-constexpr PropertyBit kAssignedProperties[] = {
+constexpr TPropertyBit kAssignedProperties[] = {
     {&TImBuf::OffsetX, ImageChange::OffsetXY}, {&TImBuf::ScaleX, ImageChange::ScaleXY},
     {&TImBuf::ExtraX, ImageChange::ExtraXY},   {&TImBuf::OffsetY, ImageChange::OffsetXY},
     {&TImBuf::ScaleY, ImageChange::ScaleXY},   {&TImBuf::ExtraY, ImageChange::ExtraXY},
@@ -175,7 +175,7 @@ void TImBuf::CopyDigitsFrom(const TImBuf& src) {
 unsigned TImBuf::CopyProperties(const TImBuf& src) {
   Kind = src.Kind;
   unsigned bits = 0;
-  for (const PropertyBit& property : kAssignedProperties) {
+  for (const TPropertyBit& property : kAssignedProperties) {
     double& mine = this->*property.field;
     const double theirs = src.*property.field;
     if (!(mine == theirs)) {  // a NaN on either side counts as a change

@@ -28,7 +28,7 @@ void RequireOutput(const T* output) {
 ptrdiff_t RowStart(const TImBuf& img, const TRoi& r, int32_t y) { return PixelIndex(img.SizeX, r.Left, y); }
 
 // Smallest and largest digit of the selected pixels, and how many there are.
-struct Extremes {
+struct TExtremes {
   int16_t min = kHighestDigit;
   int16_t max = kLowestDigit;
   int64_t selected = 0;
@@ -36,7 +36,7 @@ struct Extremes {
 
 // The extremes of one row: all pixels, or with kMasked those whose byte is not 0.
 template <bool kMasked>
-[[gnu::noinline]] Extremes RowExtremes(const int16_t* __restrict digits, const uint8_t* __restrict bytes,
+[[gnu::noinline]] TExtremes RowExtremes(const int16_t* __restrict digits, const uint8_t* __restrict bytes,
                                        int32_t width) {
   std::array<int16_t, kRowBlock> low, high, taken;  // a lane takes at most 2048 pixels of a row
   low.fill(kHighestDigit);
@@ -51,7 +51,7 @@ template <bool kMasked>
     high[lane] = forMax > high[lane] ? forMax : high[lane];
     taken[lane] = static_cast<int16_t>(taken[lane] + take);
   });
-  Extremes row;
+  TExtremes row;
   for (int32_t lane = 0; lane < kRowBlock; ++lane) {
     row.min = std::min(row.min, low[lane]);
     row.max = std::max(row.max, high[lane]);
@@ -60,7 +60,7 @@ template <bool kMasked>
   return row;
 }
 
-Extremes RowExtremesOf(const TImBuf& img, const TRoi& r, const TValidField* mask, int32_t y) {
+TExtremes RowExtremesOf(const TImBuf& img, const TRoi& r, const TValidField* mask, int32_t y) {
   const ptrdiff_t first = RowStart(img, r, y);
   const int32_t width = static_cast<int32_t>(r.Width());
   return mask ? RowExtremes<true>(img.Data + first, mask->Data + first, width)
@@ -68,15 +68,15 @@ Extremes RowExtremesOf(const TImBuf& img, const TRoi& r, const TValidField* mask
 }
 
 // Where the maximum of the scan lies: the first pixel in row order holding it.
-struct ExtremesWithPosition : Extremes {
+struct TExtremesWithPosition : TExtremes {
   int32_t maxX = -1;
   int32_t maxY = -1;
 };
 
-ExtremesWithPosition ScanExtremes(const TImBuf& img, const TRoi& r, const TValidField* mask) {
-  ExtremesWithPosition found;
+TExtremesWithPosition ScanExtremes(const TImBuf& img, const TRoi& r, const TValidField* mask) {
+  TExtremesWithPosition found;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
-    const Extremes row = RowExtremesOf(img, r, mask, y);
+    const TExtremes row = RowExtremesOf(img, r, mask, y);
     found.min = std::min(found.min, row.min);
     found.selected += row.selected;
     if (row.max <= found.max) continue;  // an earlier pixel holds the maximum so far
@@ -94,9 +94,9 @@ ExtremesWithPosition ScanExtremes(const TImBuf& img, const TRoi& r, const TValid
 // counts taken in turn keep a run of equal digits, common on a smooth surface, from
 // waiting on its own previous increment; a masked pixel adds its selection (0 or
 // 1), which costs less than a branch on the mask.
-class DigitCounts {
+class TDigitCounts {
  public:
-  DigitCounts(const TImBuf& img, const TRoi& r, const TValidField* mask) {
+  TDigitCounts(const TImBuf& img, const TRoi& r, const TValidField* mask) {
     std::vector<uint32_t> partial(2 * kPartialStride, 0);
     uint32_t* even = partial.data();
     uint32_t* odd = even + kPartialStride;
@@ -118,8 +118,8 @@ class DigitCounts {
   }
 
   // The extremes and number of the counted digits (32767 and -32768 when none).
-  Extremes Range() const {
-    Extremes range;
+  TExtremes Range() const {
+    TExtremes range;
     const auto nonZero = [](uint32_t n) { return n != 0; };
     const auto lowest = std::find_if(counts_.begin(), counts_.end(), nonZero);
     if (lowest == counts_.end()) return range;
@@ -174,8 +174,8 @@ void ImBufHistogram(TImBufValid* img, TRoi* r, TValidField* mask, int bins, TdLB
     if (bins < 2) Fail(ErrorCode::InvalidArgument);
     out->Clear();
     // The extremes follow from the counts: one pass over the image.
-    const DigitCounts counts(*img, *r, mask);
-    const Extremes range = counts.Range();
+    const TDigitCounts counts(*img, *r, mask);
+    const TExtremes range = counts.Range();
     if (range.min >= range.max) Fail(ErrorCode::UnusableValue);
     SetHistogramAxis(*out, bins, range.min, range.max, img->ScaleZ);
 
@@ -198,7 +198,7 @@ void ImBufMinMax(TImBufValid* img, TRoi* r, int16_t* min, int16_t* max, TValidFi
     ImBufCheckArgs(img, r, &mask);
     RequireOutput(min);
     RequireOutput(max);
-    const ExtremesWithPosition found = ScanExtremes(*img, *r, mask);
+    const TExtremesWithPosition found = ScanExtremes(*img, *r, mask);
     *min = found.min;
     *max = found.max;
     // Positions are below 32767, the largest image side.

@@ -22,8 +22,8 @@ void CheckWindowFits(const TRoi& r, int64_t window, bool alongX, bool alongY) {
   if (alongY && std::max(alongX ? r.Width() : 0, r.Height()) <= window) Fail(ErrorCode::ImageOperation);
 }
 
-DigitRows RegionRows(int16_t* digits, const TImBuf& img, const TRoi& r) {
-  return DigitRows{digits + static_cast<ptrdiff_t>(r.Top) * img.SizeX + r.Left, img.SizeX};
+TDigitRows RegionRows(int16_t* digits, const TImBuf& img, const TRoi& r) {
+  return TDigitRows{digits + static_cast<ptrdiff_t>(r.Top) * img.SizeX + r.Left, img.SizeX};
 }
 
 }  // namespace
@@ -45,12 +45,12 @@ void ImBufMeanFilter(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, int w
     // Regions lie inside an image after the checks, so their sides fit int32.
     const auto regionWidth = static_cast<int32_t>(r->Width());
     const auto regionHeight = static_cast<int32_t>(r->Height());
-    const DigitRows source = RegionRows(src->Data, *src, *r);
-    const DigitRows result = RegionRows(target->Data, *target, *r);
+    const TDigitRows source = RegionRows(src->Data, *src, *r);
+    const TDigitRows result = RegionRows(target->Data, *target, *r);
     // The Y pass reads the X pass's result when there is one.
-    const DigitRows columnInput = alongX ? result : source;
-    std::optional<RowMeanPass> rows;
-    std::optional<ColumnMeanPass> columns;
+    const TDigitRows columnInput = alongX ? result : source;
+    std::optional<TRowMeanPass> rows;
+    std::optional<TColumnMeanPass> columns;
     if (alongX) rows.emplace(window, regionWidth);
     if (alongY) columns.emplace(window, regionWidth, columnInput.base == result.base);
 

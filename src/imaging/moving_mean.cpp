@@ -27,10 +27,10 @@ __m128i WidenHigh(__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 1
 
 // enter - leave in 32-bit lanes: each (enter, leave) pair multiplied by (1, -1) and
 // added, which cannot overflow.
-struct Difference {
+struct TDifference {
   __m128i low, high;
 };
-Difference Subtract(__m128i enter, __m128i leave) {
+TDifference Subtract(__m128i enter, __m128i leave) {
   const __m128i plusMinus = _mm_set1_epi32(static_cast<int32_t>(0xFFFF0001u));
   return {_mm_madd_epi16(_mm_unpacklo_epi16(enter, leave), plusMinus),
           _mm_madd_epi16(_mm_unpackhi_epi16(enter, leave), plusMinus)};
@@ -99,14 +99,14 @@ void ScatterColumns(const int16_t* columns, int32_t width, int16_t* const* rows,
 
 }  // namespace
 
-RowMeanPass::RowMeanPass(int32_t window, int32_t width)
+TRowMeanPass::TRowMeanPass(int32_t window, int32_t width)
     : width_(width),
       half_((window - 1) / 2),
       divider_(window),
       columns_(NewBlock<int16_t>(int64_t{width} * kBand)),
       means_(NewBlock<int16_t>(int64_t{width} * kBand)) {}
 
-void RowMeanPass::Run(DigitRows in, DigitRows out, int32_t rows) {
+void TRowMeanPass::Run(TDigitRows in, TDigitRows out, int32_t rows) {
   static_assert(kBand == kLanes);
   for (int32_t first = 0; first < rows; first += kBand) {
     const int32_t bandRows = std::min(kBand, rows - first);
@@ -125,7 +125,7 @@ void RowMeanPass::Run(DigitRows in, DigitRows out, int32_t rows) {
 // The band's columns become vectors of eight samples, one per row, so that the
 // running sums of eight rows advance together; the whole band is read before any
 // of it is written.
-void RowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t rows) {
+void TRowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t rows) {
   GatherColumns(in, width_, columns_.get());
   // Locals, so that the stores below cannot be taken to change them.
   const TruncatingDivider divider = divider_;
@@ -143,7 +143,7 @@ void RowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t
   // Writes mean j, then moves the window on by one column.
   auto step = [&](int32_t j, int32_t entering, int32_t leaving) {
     Store(means + j * kLanes, Means(divider, low, high));
-    const Difference d = Subtract(column(entering), column(leaving));
+    const TDifference d = Subtract(column(entering), column(leaving));
     low = _mm_add_epi32(low, d.low);
     high = _mm_add_epi32(high, d.high);
   };
@@ -155,25 +155,25 @@ void RowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t
   ScatterColumns(means, width_, out, rows);
 }
 
-ColumnMeanPass::ColumnMeanPass(int32_t window, int32_t width, bool inPlace)
+TColumnMeanPass::TColumnMeanPass(int32_t window, int32_t width, bool inPlace)
     : window_(window),
       width_(width),
       divider_(window),
       sums_(NewBlock<int32_t>(width)),
       kept_(inPlace ? NewBlock<int16_t>(int64_t{window + 1} * width) : nullptr) {}
 
-const int16_t* ColumnMeanPass::Keep(const int16_t* row, int32_t index) {
+const int16_t* TColumnMeanPass::Keep(const int16_t* row, int32_t index) {
   if (!kept_) return row;
   int16_t* slot = kept_.get() + static_cast<ptrdiff_t>(index % (window_ + 1)) * width_;
   std::memcpy(slot, row, static_cast<size_t>(width_) * sizeof(int16_t));
   return slot;
 }
 
-const int16_t* ColumnMeanPass::Kept(int32_t index) const {
+const int16_t* TColumnMeanPass::Kept(int32_t index) const {
   return kept_.get() + static_cast<ptrdiff_t>(index % (window_ + 1)) * width_;
 }
 
-void ColumnMeanPass::Run(DigitRows in, DigitRows out, int32_t count) {
+void TColumnMeanPass::Run(TDigitRows in, TDigitRows out, int32_t count) {
   const int32_t half = (window_ - 1) / 2, last = count - 1;
   int32_t* sums = sums_.get();
   std::fill_n(sums, width_, 0);
@@ -200,7 +200,7 @@ void ColumnMeanPass::Run(DigitRows in, DigitRows out, int32_t count) {
 
 // Writes the means of the current sums, then moves the window on by one row when
 // enter and leave are given.
-void ColumnMeanPass::EmitMeans(int16_t* output, const int16_t* enter, const int16_t* leave) {
+void TColumnMeanPass::EmitMeans(int16_t* output, const int16_t* enter, const int16_t* leave) {
   int32_t* sums = sums_.get();
   const TruncatingDivider divider = divider_;
   const int32_t width = width_;
@@ -209,7 +209,7 @@ void ColumnMeanPass::EmitMeans(int16_t* output, const int16_t* enter, const int1
     const __m128i low = Load(sums + x), high = Load(sums + x + 4);
     Store(output + x, Means(divider, low, high));
     if (!enter) continue;
-    const Difference d = Subtract(Load(enter + x), Load(leave + x));
+    const TDifference d = Subtract(Load(enter + x), Load(leave + x));
     Store(sums + x, _mm_add_epi32(low, d.low));
     Store(sums + x + 4, _mm_add_epi32(high, d.high));
   }

@@ -19,17 +19,17 @@
 #include "imaging/truncating_divider.h"
 
 // Row i of a block of digits starts at base + i * stride.
-struct DigitRows {
+struct TDigitRows {
   int16_t* base;
   ptrdiff_t stride;
   int16_t* Row(int32_t i) const { return base + i * stride; }
 };
 
 // Moving mean along every row of a block `width` samples wide.
-class RowMeanPass {
+class TRowMeanPass {
  public:
-  RowMeanPass(int32_t window, int32_t width);
-  void Run(DigitRows in, DigitRows out, int32_t rows);
+  TRowMeanPass(int32_t window, int32_t width);
+  void Run(TDigitRows in, TDigitRows out, int32_t rows);
 
  private:
   static constexpr int32_t kBand = 8;  // rows filtered together, one per vector lane
@@ -44,11 +44,11 @@ class RowMeanPass {
 };
 
 // Moving mean down every column of a block `width` samples wide.
-class ColumnMeanPass {
+class TColumnMeanPass {
  public:
   // inPlace: Run's output rows are its input rows.
-  ColumnMeanPass(int32_t window, int32_t width, bool inPlace);
-  void Run(DigitRows in, DigitRows out, int32_t count);
+  TColumnMeanPass(int32_t window, int32_t width, bool inPlace);
+  void Run(TDigitRows in, TDigitRows out, int32_t count);
 
  private:
   void EmitMeans(int16_t* output, const int16_t* enter, const int16_t* leave);

@@ -21,12 +21,12 @@ using Indices = std::vector<int32_t>;
 // sample with the next one does.
 enum class Slope { Rising, TopPlateau, Falling, BottomPlateau };
 enum class Mark { None, PlateauStart, MaximumHere, MaximumAtMidpoint, ValleyHere, ValleyAtMidpoint };
-struct Transition {
+struct TTransition {
   Mark mark;
   Slope next;
 };
 // Rows by Slope; columns: q[l] > q[l + 1], q[l] = q[l + 1], otherwise (q[l] < q[l + 1]).
-constexpr Transition kTransitions[4][3] = {
+constexpr TTransition kTransitions[4][3] = {
     {{Mark::MaximumHere, Slope::Falling}, {Mark::PlateauStart, Slope::TopPlateau}, {Mark::None, Slope::Rising}},
     {{Mark::MaximumAtMidpoint, Slope::Falling}, {Mark::None, Slope::TopPlateau}, {Mark::None, Slope::Rising}},
     {{Mark::None, Slope::Falling}, {Mark::PlateauStart, Slope::BottomPlateau}, {Mark::ValleyHere, Slope::Rising}},
@@ -35,13 +35,13 @@ constexpr Transition kTransitions[4][3] = {
 
 int Comparison(double a, double b) { return a > b ? 0 : (a == b ? 1 : 2); }
 
-struct Extrema {
+struct TExtrema {
   Indices maxima;
   Indices valleys;
 };
 
-Extrema ReserveExtrema(int32_t n) {
-  Extrema e;
+TExtrema ReserveExtrema(int32_t n) {
+  TExtrema e;
   try {
     // Maxima and valleys alternate at increasing indices.
     e.maxima.reserve(static_cast<size_t>(n / 2 + 1));
@@ -54,8 +54,8 @@ Extrema ReserveExtrema(int32_t n) {
 
 // The maxima and the valleys V0, M0, V1, ..., M(k - 1), Vk of q[0 ... n - 1]; no
 // maxima when the profile has no peak.
-Extrema FindExtrema(const double* q, int32_t n) {
-  Extrema e = ReserveExtrema(n);
+TExtrema FindExtrema(const double* q, int32_t n) {
+  TExtrema e = ReserveExtrema(n);
   // The descent from the first sample; the valley before the first maximum is the
   // first index of its lowest value.
   int32_t l = 1, lowest = 0;
@@ -68,7 +68,7 @@ Extrema FindExtrema(const double* q, int32_t n) {
   Slope slope = Slope::Rising;
   int32_t plateauStart = 0;
   for (; l <= n - 2; ++l) {
-    const Transition t = kTransitions[static_cast<int>(slope)][Comparison(q[l], q[l + 1])];
+    const TTransition t = kTransitions[static_cast<int>(slope)][Comparison(q[l], q[l + 1])];
     switch (t.mark) {
       case Mark::None: break;
       case Mark::PlateauStart: plateauStart = l; break;
@@ -88,7 +88,7 @@ Extrema FindExtrema(const double* q, int32_t n) {
 // Maximum k stands less than threshold above a neighbouring valley and is not higher
 // than the maximum beyond that valley. A maximum beyond that no longer exists does
 // not count, so a last remaining maximum is kept.
-bool IsPruned(const double* q, const Extrema& e, size_t k, double threshold) {
+bool IsPruned(const double* q, const TExtrema& e, size_t k, double threshold) {
   const double top = q[e.maxima[k]];
   const bool lowOnLeft = std::fabs(top - q[e.valleys[k]]) < threshold;
   const bool lowOnRight = std::fabs(top - q[e.valleys[k + 1]]) < threshold;
@@ -100,7 +100,7 @@ bool IsPruned(const double* q, const Extrema& e, size_t k, double threshold) {
 // Passes over the maxima until one removes nothing. A pruned maximum takes the
 // higher of its two valleys with it, so maxima and valleys keep alternating, and the
 // maximum that moves into its place is examined next.
-void Prune(const double* q, Extrema& e, double threshold) {
+void Prune(const double* q, TExtrema& e, double threshold) {
   for (bool removed = true; removed;) {
     removed = false;
     for (size_t k = 0; k < e.maxima.size();) {
@@ -117,7 +117,7 @@ void Prune(const double* q, Extrema& e, double threshold) {
 }
 
 // A lone maximum is dropped when it stands less than threshold above either valley.
-bool IsLoneMaximumLow(const double* q, const Extrema& e, double threshold) {
+bool IsLoneMaximumLow(const double* q, const TExtrema& e, double threshold) {
   const double top = q[e.maxima[0]];
   return std::fabs(top - q[e.valleys[0]]) < threshold || std::fabs(top - q[e.valleys[1]]) < threshold;
 }
@@ -138,7 +138,7 @@ void ProfileFindPeaks(TdLBuffer* line, TIntAr* maxima, TIntAr* minima, double th
     if (minima != nullptr) minima->Clear();
 
     const double* q = element_block::Checked(line->GetData(), line->Count);
-    Extrema e = FindExtrema(q, line->Count);
+    TExtrema e = FindExtrema(q, line->Count);
     if (e.maxima.empty()) return;
     // Without a threshold, or with one maximum, only the maxima are reported.
     if (threshold <= 0 || e.maxima.size() == 1) {

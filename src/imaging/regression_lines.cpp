@@ -15,7 +15,7 @@
 namespace {
 
 // The sums of a least-squares fit over the points used.
-struct LineFit {
+struct TLineFit {
   int32_t count = 0;
   double meanX = 0, meanY = 0;
   double sxx = 0, sxy = 0;  // sums of (x - meanX)^2 and of (y - meanY)(x - meanX)
@@ -30,8 +30,8 @@ struct LineFit {
 // point(i) gives the point i of [first, end), used(i) whether it counts. The means
 // come first, the sums about them in a second pass.
 template <class PointAt, class IsUsed>
-LineFit Fit(int32_t first, int32_t end, PointAt point, IsUsed used) {
-  LineFit fit;
+TLineFit Fit(int32_t first, int32_t end, PointAt point, IsUsed used) {
+  TLineFit fit;
   double sumX = 0, sumY = 0;
   for (int32_t i = first; i < end; ++i) {
     if (!used(i)) continue;
@@ -57,7 +57,7 @@ LineFit Fit(int32_t first, int32_t end, PointAt point, IsUsed used) {
 
 // The fitted line's segment from its point at the smallest x to the one at the
 // largest (the other way with reverse).
-TdLine2D Segment(const LineFit& fit, bool reverse) {
+TdLine2D Segment(const TLineFit& fit, bool reverse) {
   const TdLine2D axis = fit.Axis();
   const TdPoint2D low = axis.PointAtX(fit.minX), high = axis.PointAtX(fit.maxX);
   return reverse ? TdLine2D(high, low) : TdLine2D(low, high);
@@ -72,7 +72,7 @@ TdLine2D FitProfile(const TdLBuffer* line, int start, int count) {
   const double* samples = element_block::Checked(line->GetData(), line->Count);
   const uint8_t* valid =
       line->ValidEnabled && line->Valid != nullptr ? element_block::Checked(line->Valid, line->Count) : nullptr;
-  const LineFit fit = Fit(
+  const TLineFit fit = Fit(
       first, first + n, [&](int32_t i) { return TdPoint2D(line->OffsetX + i * line->ScaleX, samples[i]); },
       [&](int32_t i) { return valid == nullptr || valid[i] != 0; });
   if (fit.count < 2) Fail(ErrorCode::TooFewValues);
@@ -95,14 +95,14 @@ TdLine2D::TdLine2D(TdLBuffer* line, int start, int count)
 
 TdLine2D::TdLine2D(const double* px, const double* py, int n, bool reverse) {
   CheckPointArrays({px, py}, n);
-  const LineFit fit = Fit(
+  const TLineFit fit = Fit(
       0, n, [&](int32_t i) { return TdPoint2D(px[i], py[i]); }, [](int32_t) { return true; });
   if (fit.GivesLine()) *this = Segment(fit, reverse);
 }
 
 TdLine2D::TdLine2D(const double* px, const double* py, const char* valid, int n) {
   CheckPointArrays({px, py, valid}, n);
-  const LineFit fit = Fit(
+  const TLineFit fit = Fit(
       0, n, [&](int32_t i) { return TdPoint2D(px[i], py[i]); }, [&](int32_t i) { return valid[i] != 0; });
   if (fit.count >= 2 && fit.GivesLine()) *this = Segment(fit, false);
 }

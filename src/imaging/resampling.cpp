@@ -22,9 +22,9 @@ constexpr int kDefaultMode = -1;  // the image's default height mode
 // any weight. Results are compared exactly, so the arithmetic below is fixed: the
 // weights are products of single-precision fractions, a value times its weight is
 // formed in double precision and added to the single-precision sum.
-class BilinearAccumulator {
+class TBilinearAccumulator {
  public:
-  BilinearAccumulator(const TImBuf& img, const TRoi& region)
+  TBilinearAccumulator(const TImBuf& img, const TRoi& region)
       : sums_(ZeroedBlock(img.Count)),
         weights_(ZeroedBlock(img.Count)),
         sizeX_(img.SizeX),
@@ -90,12 +90,12 @@ class BilinearAccumulator {
 // The steps both functions share: the checks of source, region and mask, the
 // choice of the result digits, the working mask of the input pixels, the identity
 // case, the walk over the region and the hand-over of the result.
-class Resampling {
+class TResampling {
  public:
   // src null -103, without digits -116, region checks, a separate destination
   // takes src's sizes and properties, mask of another size -117, then no valid
   // inverse -53.
-  Resampling(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, const TdCS3D& cs)
+  TResampling(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, const TdCS3D& cs)
       : src_(src), region_(CheckedRegion(src, r)), result_(src, dst, DestinationCopy::SizesOnly) {
     input_ = InputMask(mask, *src);
     if (input_) {
@@ -132,7 +132,7 @@ class Resampling {
   // the point is taken into the local frame and lands on geometry's pixel grid,
   // where it spreads valueAt(k, local) when it falls inside the image.
   template <class HeightAt, class ValueAt>
-  void Spread(BilinearAccumulator& sums, const TImBuf& geometry, const TdCS3D& cs, HeightAt heightAt,
+  void Spread(TBilinearAccumulator& sums, const TImBuf& geometry, const TdCS3D& cs, HeightAt heightAt,
               ValueAt valueAt) const {
     TdPoint2D start;
     geometry.PixelToCoordI(TiPoint2D(region_.Left, region_.Top), false, &start);
@@ -157,7 +157,7 @@ class Resampling {
   // The means into the result digits by toDigit, the validity into maskOut, then
   // the digits handed to the result image.
   template <class ToDigit>
-  void Finish(BilinearAccumulator& sums, TValidField* maskOut, ToDigit toDigit) {
+  void Finish(TBilinearAccumulator& sums, TValidField* maskOut, ToDigit toDigit) {
     sums.Resolve(result_.Digits(), toDigit);
     if (maskOut) maskOut->Assign(&sums.Received());
     result_.Commit();
@@ -187,9 +187,9 @@ int16_t TruncatedDigit(double value) {
 
 void ImBufTransform(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, TValidField* maskOut, TdCS3D cs) {
   RunImageFunction([&] {
-    Resampling job(src, dst, r, mask, cs);
+    TResampling job(src, dst, r, mask, cs);
     if (cs.IsIdentity()) return job.CopyUnresampled(maskOut, job.Input());
-    BilinearAccumulator sums(*src, *r);
+    TBilinearAccumulator sums(*src, *r);
     const auto heightAt = [src](ptrdiff_t k) {
       double h = 0;
       src->DigitToZ(src->Data[k], kDefaultMode, &h);
@@ -208,11 +208,11 @@ void ImBufTransform(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, TValid
 void ImBufTransformByHeight(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, TValidField* maskOut, TdCS3D cs,
                             TImBuf* height, TValidField* extraMask) {
   RunImageFunction([&] {
-    Resampling job(src, dst, r, mask, cs);
+    TResampling job(src, dst, r, mask, cs);
     if (cs.IsIdentity()) return job.CopyUnresampled(maskOut, extraMask ? extraMask : job.Input());
     if (!height || height->SizeX != src->SizeX || height->SizeY != src->SizeY) Fail(ErrorCode::ImageOperation);
     if (extraMask) job.RestrictTo(extraMask);
-    BilinearAccumulator sums(*src, *r);
+    TBilinearAccumulator sums(*src, *r);
     const auto heightAt = [height](ptrdiff_t k) {
       double h = 0;
       height->DigitToZ(height->Data[k], kDefaultMode, &h);

@@ -22,8 +22,8 @@ bool ReadsY(SlopeAxes axes) { return axes != SlopeAxes::X; }
 
 // The pixels that can get a result: the region less its edge columns along X and
 // its edge rows along Y where the slope reads those neighbours. Possibly empty.
-struct ComputedBox {
-  ComputedBox(const TRoi& r, SlopeAxes axes)
+struct TComputedBox {
+  TComputedBox(const TRoi& r, SlopeAxes axes)
       : left(r.Left + ReadsX(axes)),
         right(r.Right - ReadsX(axes)),
         top(r.Top + ReadsY(axes)),
@@ -36,7 +36,7 @@ struct ComputedBox {
 
 // What a kernel reads and writes for one row of the box, each pointer at the
 // row's first pixel.
-struct SlopeRow {
+struct TSlopeRow {
   const int16_t* z;      // the source digits
   ptrdiff_t down;        // the distance of one image row
   const uint8_t* valid;  // the input mask, or a row of ones
@@ -47,7 +47,7 @@ struct SlopeRow {
 };
 
 // Marks every pixel outside the box invalid; the box itself is written by a kernel.
-void MarkOutsideInvalid(const TImBuf& img, const ComputedBox& box, int16_t invalid, int16_t* digits,
+void MarkOutsideInvalid(const TImBuf& img, const TComputedBox& box, int16_t invalid, int16_t* digits,
                         uint8_t* validity) {
   auto mark = [&](int32_t y, int32_t from, int32_t to) {
     if (from >= to) return;
@@ -165,7 +165,7 @@ template <class Cell>
 
 // Signed slope along the axis whose neighbours lie step apart.
 template <class Index>
-void SignedSlopeKernel(const SlopeRow& row, ptrdiff_t step, ptrdiff_t validStep, const SignedSlopeTable& table,
+void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep, const SignedSlopeTable& table,
                        std::vector<Index>& index) {
   SignedIndexRow(row.z, row.valid, step, validStep, row.width, table.Reach(), index.data());
   const int16_t* entries = table.Digits();
@@ -178,7 +178,7 @@ void SignedSlopeKernel(const SlopeRow& row, ptrdiff_t step, ptrdiff_t validStep,
 }
 
 template <class Cell>
-void MagnitudeKernel(const SlopeRow& row, SlopeMagnitudeTable& table, std::vector<Cell>& cell) {
+void MagnitudeKernel(const TSlopeRow& row, SlopeMagnitudeTable& table, std::vector<Cell>& cell) {
   int16_t* digits = row.digits;
   if (table.Cached()) {
     MagnitudeCellRow(row.z, row.valid, row.down, row.validDown, row.width, table, cell.data());
@@ -204,7 +204,7 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
     TValidField validity;
     if (mask) validity.AllocLike(src, -1);  // every byte is written below
 
-    const ComputedBox box(*r, axes);
+    const TComputedBox box(*r, axes);
     const int16_t invalid = axes == SlopeAxes::Both ? SlopeMagnitudeTable::kInvalid : kSignedInvalid;
     MarkOutsideInvalid(*src, box, invalid, result.Digits(), validity.Data);
     if (!box.Empty()) {
@@ -214,7 +214,7 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
       const ptrdiff_t validDown = input ? src->SizeX : 0;
       auto rowAt = [&](int32_t y) {
         const ptrdiff_t first = PixelIndex(src->SizeX, box.left, y);
-        return SlopeRow{src->Data + first,
+        return TSlopeRow{src->Data + first,
                         src->SizeX,
                         input ? input->Data + first : ones.data() + 1,
                         validDown,

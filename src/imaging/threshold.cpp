@@ -11,21 +11,21 @@
 namespace {
 
 // Every form of the test is a closed band [low, high], or the pixels outside it.
-struct DigitBand {
+struct TDigitBand {
   int16_t low;
   int16_t high;
   bool outside;
 };
 
-DigitBand BandOf(int16_t lo, bool invert, const int16_t* hi) {
+TDigitBand BandOf(int16_t lo, bool invert, const int16_t* hi) {
   constexpr int16_t kLowest = std::numeric_limits<int16_t>::min();
   constexpr int16_t kHighest = std::numeric_limits<int16_t>::max();
   if (hi) return {lo, *hi, invert};
-  return invert ? DigitBand{lo, kHighest, false} : DigitBand{kLowest, lo, false};
+  return invert ? TDigitBand{lo, kHighest, false} : TDigitBand{kLowest, lo, false};
 }
 
 [[gnu::noinline]] void MarkBandRow(const int16_t* __restrict digits, uint8_t* __restrict marks, int32_t width,
-                                   DigitBand band) {
+                                   TDigitBand band) {
   const uint8_t outside = band.outside ? 1 : 0;
   ForEachInRow(width, [&](int32_t i) {
     const uint8_t inside = (digits[i] >= band.low) & (digits[i] <= band.high);
@@ -42,7 +42,7 @@ void ImBufThreshold(TImBuf* img, TValidField* out, TRoi* r, int16_t lo, bool inv
   CheckImageAndRoi(img, r);
   out->AllocLike(img, 0);
 
-  const DigitBand band = BandOf(lo, invert, hi);
+  const TDigitBand band = BandOf(lo, invert, hi);
   const int32_t width = static_cast<int32_t>(r->Width());
   for (int32_t y = r->Top; y < r->Bottom; ++y) {
     const ptrdiff_t first = PixelIndex(img->SizeX, r->Left, y);

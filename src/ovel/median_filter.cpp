@@ -35,8 +35,8 @@ void MedianRow3x3(const int16_t* above, const int16_t* row, const int16_t* below
   int x = left;
 #if defined(__SSE2__)
   for (; x + 8 <= right; x += 8) {
-    const __m128i up = Load(above + x), centre = Load(row + x), down = Load(below + x);
-    const __m128i a = _mm_min_epi16(up, centre), b = _mm_max_epi16(up, centre);
+    const __m128i up = Load(above + x), center = Load(row + x), down = Load(below + x);
+    const __m128i a = _mm_min_epi16(up, center), b = _mm_max_epi16(up, center);
     Store(&low[x], _mm_min_epi16(a, down));
     Store(&high[x], _mm_max_epi16(b, down));
     Store(&middle[x], _mm_max_epi16(a, _mm_min_epi16(b, down)));

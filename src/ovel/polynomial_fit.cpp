@@ -45,11 +45,11 @@ bool Ovel_Polynom2D(float* values, double* work, uint16_t n, uint16_t degree, ui
   const int terms = degree + 1;
   // The index is mapped onto t in [-1, 1], which keeps the normal equations well
   // conditioned for any length.
-  const double centre = (n - 1) / 2.0, halfWidth = (n - 1) / 2.0;
+  const double center = (n - 1) / 2.0, halfWidth = (n - 1) / 2.0;
   double normal[kMaxTerms][kMaxTerms] = {};
   double right[kMaxTerms] = {};
   for (int i = 0; i < n; ++i) {
-    const double t = (i - centre) / halfWidth;
+    const double t = (i - center) / halfWidth;
     double power[2 * kMaxTerms - 1];
     power[0] = 1;
     for (int k = 1; k < 2 * terms - 1; ++k) power[k] = power[k - 1] * t;
@@ -60,11 +60,11 @@ bool Ovel_Polynom2D(float* values, double* work, uint16_t n, uint16_t degree, ui
   }
   if (!SolveInPlace(normal, right, terms)) return false;
   for (int i = 0; i < n; ++i) {
-    values[i] = NarrowToFloat(Evaluate(right, terms, (i - centre) / halfWidth));
+    values[i] = NarrowToFloat(Evaluate(right, terms, (i - center) / halfWidth));
   }
   if (work != nullptr) {
     for (int k = 0; k < 8; ++k) work[k] = k < terms ? right[k] : 0;
-    work[4] = centre;
+    work[4] = center;
     work[5] = halfWidth;
   }
   return true;

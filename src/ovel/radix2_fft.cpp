@@ -6,7 +6,7 @@
 
 void FillTwiddleTables(double* cosines, double* sines, size_t m, int sign) {
   for (size_t k = 0; k < m / 2; ++k) {
-    const TurnCosSin w = CosSinOfTurn(k, m);
+    const TTurnCosSin w = CosSinOfTurn(k, m);
     cosines[k] = w.cos;
     sines[k] = sign * w.sin;
   }

@@ -34,24 +34,24 @@ double Horner(const std::array<double, N>& terms, double u) {
 }
 
 // cos and sin of x in [0, pi / 4].
-TurnCosSin CosSinSmall(double x) {
+TTurnCosSin CosSinSmall(double x) {
   const double u = x * x;
   return {Horner(kCosTerms, u), x * Horner(kSinTerms, u)};
 }
 
 }  // namespace
 
-TurnCosSin CosSinOfTurn(uint64_t k, uint64_t m) {
+TTurnCosSin CosSinOfTurn(uint64_t k, uint64_t m) {
   // 2 pi k / m = quadrant * pi / 2 + (r / m) * pi / 2. Within the quadrant the angle
   // is folded to at most pi / 4; r / m is exact because m is a power of two.
   const uint64_t quarterTurns = 4 * (k % m);
   const uint64_t quadrant = quarterTurns / m;
   const uint64_t r = quarterTurns % m;
-  TurnCosSin within;
+  TTurnCosSin within;
   if (2 * r <= m) {
     within = CosSinSmall(kHalfPi * (static_cast<double>(r) / static_cast<double>(m)));
   } else {
-    const TurnCosSin rest = CosSinSmall(kHalfPi * (static_cast<double>(m - r) / static_cast<double>(m)));
+    const TTurnCosSin rest = CosSinSmall(kHalfPi * (static_cast<double>(m - r) / static_cast<double>(m)));
     within = {rest.sin, rest.cos};
   }
   switch (quadrant) {

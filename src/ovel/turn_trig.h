@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-struct TurnCosSin {
+struct TTurnCosSin {
   double cos;
   double sin;
 };
 
 // cos and sin of 2 pi k / m, for 0 <= k < m and m a power of two from 4 on; exact
 // at the quarter turns.
-TurnCosSin CosSinOfTurn(uint64_t k, uint64_t m);
+TTurnCosSin CosSinOfTurn(uint64_t k, uint64_t m);

@@ -105,7 +105,7 @@ bool IsQuoted(std::u16string_view text) {
   return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
 }
 
-ProfileLine ParseLine(std::u16string_view line) {
+TProfileLine ParseLine(std::u16string_view line) {
   const std::u16string_view text = TrimBlanks(line);
   if (text.empty()) return {};
   if (text.front() == u'[') {
@@ -148,7 +148,7 @@ TProfileDocument TProfileDocument::Decode(std::string_view bytes) {
 // A header line starts a section; any other line belongs to the last one, or to
 // none above the first.
 void TProfileDocument::AddLine(std::u16string line) {
-  const ProfileLine parsed = ParseLine(line);
+  const TProfileLine parsed = ParseLine(line);
   if (parsed.kind == LineKind::Section) {
     firstSections_.emplace(parsed.name, sections_.size());
     sections_.push_back({std::move(line), {}, 0, std::nullopt});
@@ -186,7 +186,7 @@ std::optional<size_t> TProfileDocument::FindEntry(const TSection& section, std::
   if (!section.keys) {
     section.keys.emplace();
     for (size_t i = 0; i < section.lines.size(); ++i) {
-      const ProfileLine line = ParseLine(section.lines[i]);
+      const TProfileLine line = ParseLine(section.lines[i]);
       if (line.kind == LineKind::Entry) section.keys->emplace(line.name, i);
     }
   }
@@ -217,7 +217,7 @@ bool TProfileDocument::SetValue(std::u16string_view section, std::u16string_view
   if (found != nullptr) {
     TSection& place = sections_[static_cast<size_t>(found - sections_.data())];
     if (const std::optional<size_t> entry = FindEntry(place, key)) {
-      const ProfileLine old = ParseLine(place.lines[*entry]);
+      const TProfileLine old = ParseLine(place.lines[*entry]);
       if (old.value == value) return false;
       line = Storable(EntryLine(old.name, value));  // the same name, so the index stays
       place.lines[*entry] = line;

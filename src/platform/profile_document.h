@@ -34,14 +34,14 @@ bool IsQuoted(std::u16string_view text);
 
 enum class LineKind { Blank, Section, Entry };
 
-struct ProfileLine {
+struct TProfileLine {
   LineKind kind = LineKind::Blank;
   std::u16string_view name;                  // section name or key
   std::optional<std::u16string_view> value;  // an entry's text after "=", if it has one
 };
 
 // The meaning of one line; the views point into it.
-ProfileLine ParseLine(std::u16string_view line);
+TProfileLine ParseLine(std::u16string_view line);
 
 class TProfileDocument {
  public:

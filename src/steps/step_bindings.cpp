@@ -18,26 +18,27 @@ namespace {
 // success, in any mode.
 void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
 
-// One row per step, so that each step family adds its own line.
-const TStepBinding kBindings[] = {
-    {1, CalcPrefilter},
-    {11, StepNotAvailable},
-    {12, StepNotAvailable},
-    {13, CalcAnalyseHist},
-    {14, StepNotAvailable},
-    {15, StepNotAvailable},
-    {21, StepNotAvailable},
-    {22, CalcCutPos},
-    {23, StepNotAvailable},
-    {24, CalcCutContour},
-    {25, StepNotAvailable},
-    {30, CalcRadius},
-    {35, StepNotAvailable},
-    {40, StepNotAvailable},
-    {45, CalcChamfer},
-    {50, CalcChipping},
-    {55, StepNotAvailable},
+// One row per step of kStepRows, so that each step family adds its own line.
+constexpr TStepBinding kBindings[] = {
+    {StepId::Prefilter, CalcPrefilter},
+    {StepId::DeterminXSlope, StepNotAvailable},
+    {StepId::DeterminHist, StepNotAvailable},
+    {StepId::AnalyseHist, CalcAnalyseHist},
+    {StepId::CreateMask, StepNotAvailable},
+    {StepId::LevelImages, StepNotAvailable},
+    {StepId::CenterLine, StepNotAvailable},
+    {StepId::CutPos, CalcCutPos},
+    {StepId::CutLines, StepNotAvailable},
+    {StepId::CutContour, CalcCutContour},
+    {StepId::FineCenter, StepNotAvailable},
+    {StepId::Radius, CalcRadius},
+    {StepId::FormDeviation, StepNotAvailable},
+    {StepId::KFactor, StepNotAvailable},
+    {StepId::Chamfer, CalcChamfer},
+    {StepId::Chipping, CalcChipping},
+    {StepId::ContourElements, StepNotAvailable},
 };
+static_assert(BindsEveryStepOnce(kBindings), "every step of kStepRows needs exactly one binding");
 
 }  // namespace
 

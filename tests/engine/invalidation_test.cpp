@@ -60,35 +60,6 @@ class InvalidationTest : public EngineTest {
   static int Values(int32_t slot) { return GetResultSlot(slot).Count; }
 };
 
-TEST_F(InvalidationTest, ChainIdsResetTheirStepAndEveryLaterOne) {
-  struct Case {
-    int32_t step;
-    int32_t firstInvalid;  // result-valid parameter of the first reset step
-    int32_t lastValid;     // of the step before it, or -1
-  };
-  const Case cases[] = {
-      {1, VRK_PID_PreRes_PrefilterValid, -1},
-      {10, VRK_PID_LevRes_DeterminXSlopeValid, VRK_PID_PreRes_PrefilterValid},
-      {12, VRK_PID_LevRes_DeterminHistValid, VRK_PID_LevRes_DeterminXSlopeValid},
-      {14, VRK_PID_LevRes_CreateMaskValid, VRK_PID_LevRes_AnalyseHistValid},
-      {20, VRK_PID_CLnRes_CenterLineValid, VRK_PID_LevRes_LevelingValid},
-      {25, VRK_PID_CutRes_FineCenterValid, VRK_PID_CutRes_CutContourValid},
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    ClearFrom(c.step);
-    EXPECT_FALSE(Valid(c.firstInvalid)) << c.step;
-    EXPECT_FALSE(Valid(VRK_PID_CutRes_FineCenterValid)) << c.step;
-    if (c.lastValid >= 0) {
-      EXPECT_TRUE(Valid(c.lastValid)) << c.step;
-    }
-    EXPECT_FALSE(Valid(VRK_PID_RadRes_ResValid)) << c.step;
-    for (int32_t group = 1; group <= 7; ++group) EXPECT_EQ(GetFunctionState(group), -1) << c.step;
-    EXPECT_EQ(EngineState().LastExecutedStep, 0);
-    EXPECT_TRUE(HasDigits(WorkImage::SourceHeight)) << c.step;
-  }
-}
-
 TEST_F(InvalidationTest, StepOneKeepsTheLevelingStateButNotTheCoordinateSystem) {
   ClearFrom(1);
   EXPECT_EQ(LevTiltAngles().x, 1);
@@ -102,24 +73,6 @@ TEST_F(InvalidationTest, StepOneKeepsTheLevelingStateButNotTheCoordinateSystem) 
   EXPECT_EQ(ParamValue<double>(VRK_PID_CutRes_CutXInc), 1.0);
   EXPECT_EQ(ParamValue<int32_t>(VRK_PID_CutRes_CutXZeroID), -1);
   EXPECT_EQ(ParamValue<int32_t>(VRK_PID_LevRes_SlopeYHistZeroID), -1);
-}
-
-TEST_F(InvalidationTest, TiltAnglesOnlyForTheirLevelingSteps) {
-  ClearFrom(12);
-  EXPECT_EQ(LevTiltAngles().x, 0);
-  EXPECT_EQ(LevTiltAngles().y, 2);
-  EXPECT_EQ(LevEvalArea().Area.Max.x, 5);
-  SetUp();
-  ClearFrom(14);
-  EXPECT_EQ(LevTiltAngles().x, 1);
-  EXPECT_TRUE(Valid(VRK_PID_LevRes_AnalyseHistValid));
-  EXPECT_TRUE(HasDigits(WorkImage::YSlope));
-  SetUp();
-  ClearFrom(11);
-  EXPECT_EQ(LevTiltAngles().x, 0);
-  EXPECT_EQ(LevTiltAngles().y, 0);
-  EXPECT_EQ(LevTiltAngles().z, 0);
-  EXPECT_EQ(LevEvalArea().Pixels.Right, 0);
 }
 
 TEST_F(InvalidationTest, UsedPeakIdsBecomeFiveMinusOnes) {
@@ -181,21 +134,6 @@ TEST_F(InvalidationTest, EvaluationsIdLeavesTheGeometryState) {
   EXPECT_EQ(Values(40), 1);  // never written by the engine
 }
 
-TEST_F(InvalidationTest, UnknownAndSpareIds) {
-  vrk_CE_RunFunction(5, 0);
-  EXPECT_FALSE(HasDigits(WorkImage::Intermediate1));
-  EXPECT_FALSE(HasDigits(WorkImage::Intermediate2));
-  EXPECT_TRUE(HasDigits(WorkImage::Prefiltered));
-  EXPECT_TRUE(HasDigits(WorkImage::FirstSpare));
-  EXPECT_EQ(EngineState().LastExecutedStep, 0);
-  EXPECT_EQ(GetFunctionState(1), 0);
-  SetUp();
-  ClearFrom(99902);
-  for (int32_t slot = 14; slot <= 18; ++slot) EXPECT_FALSE(HasDigits(slot));
-  EXPECT_TRUE(HasDigits(WorkImage::Intermediate1));
-  EXPECT_TRUE(Valid(VRK_PID_PreRes_PrefilterValid));
-}
-
 TEST_F(InvalidationTest, SourceImagesOnlyWith99901) {
   vrk_CE_ClearAllData(true);
   EXPECT_TRUE(HasDigits(WorkImage::SourceHeight));
@@ -230,38 +168,6 @@ TEST_F(InvalidationTest, CoordinateSystemExportsInvalidateFromLeveling) {
   EXPECT_EQ(vrk_IB_GetCoordSystem().Origin.y, 0);
 }
 
-TEST_F(InvalidationTest, DefaultsThenInvalidation) {
-  vrk_SetToDefaults(-1);
-  EXPECT_EQ(ParamValue<double>(VRK_PID_CutRes_CutXInc), 1.0);
-  EXPECT_EQ(ParamValue<int32_t>(VRK_PID_CutRes_CutXZeroID), -1);
-  EXPECT_TRUE(HasDigits(WorkImage::SourceHeight));
-
-  SetUp();
-  GetParamAs<double>(VRK_PID_Rad_FitLength).Value = 0.5;
-  EXPECT_EQ(ErrorCodeOf([] { vrk_SetToDefaults(5); }), -100);
-  EXPECT_EQ(ParamValue<double>(VRK_PID_Rad_FitLength), 0.01);
-  EXPECT_TRUE(Valid(VRK_PID_RadRes_ResValid));
-
-  GetParamAs<double>(VRK_PID_Rad_FitLength).Value = 0.5;
-  EXPECT_EQ(ErrorCodeOf([] { vrk_SetToDefaults(9); }), -100);
-  EXPECT_EQ(ParamValue<double>(VRK_PID_Rad_FitLength), 0.5);
-
-  SetUp();
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
-  vrk_SetToDefaults(2);
-  EXPECT_EQ(ParamValue<int32_t>(VRK_PID_FTy_CEdgeType), 0);
-  EXPECT_EQ(LevTiltAngles().x, 0);
-  EXPECT_TRUE(Valid(VRK_PID_LevRes_DeterminXSlopeValid));
-  EXPECT_TRUE(Valid(VRK_PID_LevRes_DeterminHistValid));
-  EXPECT_FALSE(Valid(VRK_PID_LevRes_AnalyseHistValid));
-
-  SetUp();
-  vrk_SetToDefaults(3);
-  EXPECT_EQ(LevTiltAngles().y, 0);
-  EXPECT_EQ(LevTiltAngles().x, 0);
-  EXPECT_TRUE(Valid(VRK_PID_PreRes_PrefilterValid));
-}
-
 TEST_F(InvalidationTest, SourceImagesEntryInvalidatesFirst) {
   TImBufValid height, second;
   height.Alloc(8, 6, 1);
@@ -272,5 +178,157 @@ TEST_F(InvalidationTest, SourceImagesEntryInvalidatesFirst) {
   ModuleFlags().Busy = true;
   EXPECT_EQ(ErrorCodeOf([&] { vrk_CE_SetSrcImages(&height, nullptr); }), -9);
 }
+
+// ---- tables of IDs, each case on the computed state of the fixture ----
+
+struct TChainCase {
+  int32_t Step;
+  int32_t FirstInvalid;  // result-valid parameter of the first reset step
+  int32_t LastValid;     // of the step before it, or -1
+  int32_t ClearedImage;  // a work image of the first reset step, or -1
+  int32_t KeptImage;     // a work image of the step before it
+};
+
+class InvalidationChainTest : public InvalidationTest, public testing::WithParamInterface<TChainCase> {};
+
+TEST_P(InvalidationChainTest, ResetsTheStepAndEveryLaterOne) {
+  const TChainCase& c = GetParam();
+  ClearFrom(c.Step);
+  EXPECT_FALSE(Valid(c.FirstInvalid));
+  EXPECT_FALSE(Valid(VRK_PID_CutRes_FineCenterValid));
+  if (c.LastValid >= 0) {
+    EXPECT_TRUE(Valid(c.LastValid));
+  }
+  if (c.ClearedImage >= 0) {
+    EXPECT_FALSE(HasDigits(c.ClearedImage));
+  }
+  EXPECT_TRUE(HasDigits(c.KeptImage));
+  EXPECT_FALSE(Valid(VRK_PID_RadRes_ResValid));
+  for (int32_t group = 1; group <= 7; ++group) EXPECT_EQ(GetFunctionState(group), -1) << group;
+  EXPECT_EQ(EngineState().LastExecutedStep, 0);
+  EXPECT_TRUE(HasDigits(WorkImage::SourceHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChainIds, InvalidationChainTest,
+    testing::Values(
+        TChainCase{1, VRK_PID_PreRes_PrefilterValid, -1, WorkImage::Prefiltered, WorkImage::SourceHeight},
+        TChainCase{10, VRK_PID_LevRes_DeterminXSlopeValid, VRK_PID_PreRes_PrefilterValid, WorkImage::XSlope,
+                   WorkImage::Prefiltered},
+        TChainCase{12, VRK_PID_LevRes_DeterminHistValid, VRK_PID_LevRes_DeterminXSlopeValid, WorkImage::YSlope,
+                   WorkImage::XSlope},
+        TChainCase{14, VRK_PID_LevRes_CreateMaskValid, VRK_PID_LevRes_AnalyseHistValid, WorkImage::ClassImage,
+                   WorkImage::YSlope},
+        TChainCase{20, VRK_PID_CLnRes_CenterLineValid, VRK_PID_LevRes_LevelingValid, WorkImage::CenterLine1,
+                   WorkImage::LeveledHeight},
+        TChainCase{25, VRK_PID_CutRes_FineCenterValid, VRK_PID_CutRes_CutContourValid, -1,
+                   WorkImage::CenterLine1}));
+
+// The leveling state (tilts 1, 2, 3 and an evaluation area before): the area and the
+// tilts about Y and Z only from step 11 on (10, 11), the tilt about X only from
+// steps 11 to 13, the coordinate system from every ID up to step 15.
+struct TLevelingCase {
+  int32_t Step;
+  double TiltX, TiltY, TiltZ;
+  bool AreaReset;
+  bool CoordSystemReset;
+};
+
+class InvalidationLevelingTest : public InvalidationTest, public testing::WithParamInterface<TLevelingCase> {};
+
+TEST_P(InvalidationLevelingTest, ResetsTheLevelingStateOfItsSteps) {
+  const TLevelingCase& c = GetParam();
+  ClearFrom(c.Step);
+  EXPECT_EQ(LevTiltAngles().x, c.TiltX);
+  EXPECT_EQ(LevTiltAngles().y, c.TiltY);
+  EXPECT_EQ(LevTiltAngles().z, c.TiltZ);
+  EXPECT_EQ(LevEvalArea().Area.Max.x, c.AreaReset ? 0 : 5);
+  EXPECT_EQ(LevEvalArea().Pixels.Right, c.AreaReset ? 0 : 5);
+  EXPECT_EQ(LevCoordSystem().Origin.x, c.CoordSystemReset ? 0 : 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelingState, InvalidationLevelingTest,
+                         testing::Values(TLevelingCase{1, 1, 2, 3, false, true},
+                                         TLevelingCase{10, 0, 0, 0, true, true},
+                                         TLevelingCase{11, 0, 0, 0, true, true},
+                                         TLevelingCase{12, 0, 2, 3, false, true},
+                                         TLevelingCase{13, 0, 2, 3, false, true},
+                                         TLevelingCase{14, 1, 2, 3, false, true},
+                                         TLevelingCase{15, 1, 2, 3, false, true},
+                                         TLevelingCase{20, 1, 2, 3, false, false},
+                                         TLevelingCase{21, 1, 2, 3, false, false},
+                                         TLevelingCase{60, 1, 2, 3, false, true},
+                                         TLevelingCase{99901, 1, 2, 3, false, true},
+                                         TLevelingCase{30, 1, 2, 3, false, false}));
+
+// IDs that run nothing: only the work images they reset, and the last executed step.
+struct TImageCase {
+  int32_t Step;
+  std::vector<int32_t> Cleared;
+  std::vector<int32_t> Kept;
+};
+
+class InvalidationImagesTest : public InvalidationTest, public testing::WithParamInterface<TImageCase> {};
+
+TEST_P(InvalidationImagesTest, ResetsOnlyItsWorkImages) {
+  const TImageCase& c = GetParam();
+  vrk_CE_RunFunction(c.Step, 0);
+  for (int32_t slot : c.Cleared) EXPECT_FALSE(HasDigits(slot)) << slot;
+  for (int32_t slot : c.Kept) EXPECT_TRUE(HasDigits(slot)) << slot;
+  EXPECT_EQ(EngineState().LastExecutedStep, 0);
+  EXPECT_EQ(GetFunctionState(1), 0);
+  EXPECT_TRUE(Valid(VRK_PID_PreRes_PrefilterValid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IdsThatRunNothing, InvalidationImagesTest,
+    testing::Values(TImageCase{5, {WorkImage::Intermediate1, WorkImage::Intermediate2},
+                               {WorkImage::Prefiltered, WorkImage::FirstSpare}},
+                    TImageCase{99902, {14, 15, 16, 17, 18}, {WorkImage::Intermediate1, WorkImage::Prefiltered}}));
+
+// vrk_SetToDefaults applies a group's defaults, then invalidates what depends on it;
+// before each case the radius fit length is 0.5 and the edge type 2.
+struct TDefaultsCase {
+  int32_t Group;
+  int32_t Code;
+  double FitLength;
+  int32_t EdgeType;
+  int32_t FirstInvalid;  // or -1
+  int32_t LastValid;     // or -1
+  double TiltX, TiltY;
+  bool CutLinesReset;
+};
+
+class InvalidationDefaultsTest : public InvalidationTest, public testing::WithParamInterface<TDefaultsCase> {};
+
+TEST_P(InvalidationDefaultsTest, AppliesTheGroupThenInvalidates) {
+  const TDefaultsCase& c = GetParam();
+  GetParamAs<double>(VRK_PID_Rad_FitLength).Value = 0.5;
+  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
+  EXPECT_EQ(ErrorCodeOf([&] { vrk_SetToDefaults(c.Group); }), c.Code);
+  EXPECT_EQ(ParamValue<double>(VRK_PID_Rad_FitLength), c.FitLength);
+  EXPECT_EQ(ParamValue<int32_t>(VRK_PID_FTy_CEdgeType), c.EdgeType);
+  if (c.FirstInvalid >= 0) {
+    EXPECT_FALSE(Valid(c.FirstInvalid));
+  }
+  if (c.LastValid >= 0) {
+    EXPECT_TRUE(Valid(c.LastValid));
+  }
+  EXPECT_EQ(LevTiltAngles().x, c.TiltX);
+  EXPECT_EQ(LevTiltAngles().y, c.TiltY);
+  EXPECT_EQ(ParamValue<double>(VRK_PID_CutRes_CutXInc), c.CutLinesReset ? 1.0 : 5.5);
+  EXPECT_EQ(ParamValue<int32_t>(VRK_PID_CutRes_CutXZeroID), c.CutLinesReset ? -1 : 5);
+  EXPECT_TRUE(HasDigits(WorkImage::SourceHeight));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, InvalidationDefaultsTest,
+    testing::Values(
+        TDefaultsCase{-1, 0, 0.01, 0, VRK_PID_PreRes_PrefilterValid, -1, 1, 2, true},
+        TDefaultsCase{5, -100, 0.01, 2, -1, VRK_PID_RadRes_ResValid, 1, 2, false},  // no rule: nothing invalidated
+        TDefaultsCase{9, -100, 0.5, 2, -1, VRK_PID_RadRes_ResValid, 1, 2, false},   // no such group
+        TDefaultsCase{2, 0, 0.5, 0, VRK_PID_LevRes_AnalyseHistValid, VRK_PID_LevRes_DeterminHistValid, 0, 2, true},
+        TDefaultsCase{3, 0, 0.5, 2, VRK_PID_LevRes_DeterminXSlopeValid, VRK_PID_PreRes_PrefilterValid, 0, 0,
+                      true}));
 
 }  // namespace

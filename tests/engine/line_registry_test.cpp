@@ -143,8 +143,8 @@ TEST_F(LineRegistryTest, MissingSubArrayIsReportedAsMissing) {
 }
 
 TEST_F(LineRegistryTest, TypedAccessRefusesAnotherClass) {
-  TDoubleAr& centreX = GetLineAs<TDoubleAr>(VRK_LID_CLn_CenterX, 0);
-  EXPECT_EQ(static_cast<TArrayBase*>(&centreX), vrk_LB_GetArrayPtr(VRK_LID_CLn_CenterX, 0));
+  TDoubleAr& centerX = GetLineAs<TDoubleAr>(VRK_LID_CLn_CenterX, 0);
+  EXPECT_EQ(static_cast<TArrayBase*>(&centerX), vrk_LB_GetArrayPtr(VRK_LID_CLn_CenterX, 0));
   EXPECT_EQ(ErrorCodeOf([] { GetLineAs<TIntAr>(VRK_LID_CLn_CenterX, 0); }), -124);
   EXPECT_EQ(ErrorCodeOf([] { GetLineAs<TTypedArray<float>>(VRK_LID_Lev_YSlopeHist, 0); }), -124);
 }

@@ -78,7 +78,7 @@ TEST(FastFourierTrafo, PutsFrequencyKAtIndexKAndMinusKAtMMinusK) {
   for (const int sign : {1, -1}) {
     Signal s{std::vector<double>(m), std::vector<double>(m)};
     for (int j = 0; j < m; ++j) {  // e^(+- 2 pi i 3 j / m): frequency +-3
-      const TurnCosSin w = CosSinOfTurn(static_cast<uint64_t>(3 * j), m);
+      const TTurnCosSin w = CosSinOfTurn(static_cast<uint64_t>(3 * j), m);
       s.re[j] = w.cos;
       s.im[j] = sign * w.sin;
     }
@@ -105,11 +105,11 @@ TEST(CosSinOfTurn, IsAccurateAndExactAtTheQuarterTurns) {
   const uint64_t m = 32768;
   for (uint64_t k = 0; k < m; k += 7) {
     const long double angle = kTwoPi * k / m;
-    const TurnCosSin w = CosSinOfTurn(k, m);
+    const TTurnCosSin w = CosSinOfTurn(k, m);
     EXPECT_NEAR(w.cos, static_cast<double>(std::cos(angle)), 3e-16) << k;
     EXPECT_NEAR(w.sin, static_cast<double>(std::sin(angle)), 3e-16) << k;
   }
-  const TurnCosSin quarter = CosSinOfTurn(1, 4), half = CosSinOfTurn(2, 4);
+  const TTurnCosSin quarter = CosSinOfTurn(1, 4), half = CosSinOfTurn(2, 4);
   EXPECT_EQ(quarter.cos, 0.0);
   EXPECT_EQ(quarter.sin, 1.0);
   EXPECT_EQ(half.cos, -1.0);

@@ -35,10 +35,10 @@ TRounding RidgeRounding(const TEdgeShape& shape) {
   const double offsetLo = -shape.Radius / pmath::Cos(a);
   const double offsetHi = -shape.Radius / pmath::Cos(b);
   TRounding r;
-  r.CentreX = (offsetHi - offsetLo) / (tanLo + tanHi);
-  r.CentreZ = r.CentreX * tanLo + offsetLo;
-  r.Lo = r.CentreX - shape.Radius * pmath::Sin(a);
-  r.Hi = r.CentreX + shape.Radius * pmath::Sin(b);
+  r.CenterX = (offsetHi - offsetLo) / (tanLo + tanHi);
+  r.CenterZ = r.CenterX * tanLo + offsetLo;
+  r.Lo = r.CenterX - shape.Radius * pmath::Sin(a);
+  r.Hi = r.CenterX + shape.Radius * pmath::Sin(b);
   return r;
 }
 
@@ -170,7 +170,7 @@ TRounding RoundingOf(const TCutProfile& profile, int corner) {
   const TEdgeShape& shape = profile.Shape;
   if (profile.Chamfer <= 0) {
     TRounding r = RidgeRounding(shape);
-    r.CentreZ += profile.HeightOffset;
+    r.CenterZ += profile.HeightOffset;
     return r;
   }
   const double half = profile.Chamfer / 2;
@@ -179,12 +179,12 @@ TRounding RoundingOf(const TCutProfile& profile, int corner) {
   const double shift = corner == 0 ? -half : half;
   r.Lo += shift;
   r.Hi += shift;
-  r.CentreX += shift;
-  r.CentreZ += profile.HeightOffset;
+  r.CenterX += shift;
+  r.CenterZ += profile.HeightOffset;
   return r;
 }
 
-void LoadCentredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution) {
+void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution) {
   const int32_t lines = static_cast<int32_t>(profiles.size());
   GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = lines;
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = grid.Samples;

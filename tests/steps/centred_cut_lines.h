@@ -1,5 +1,5 @@
 #pragma once
-// Centred cut lines of analytic edge profiles, as steps 23 to 25 leave them: the
+// Centered cut lines of analytic edge profiles, as steps 23 to 25 leave them: the
 // heights with their validity bytes on the grid x(j) = (j - j0) x step, the contour
 // mask, the envelope lines joined at their corners, the segment ranges, the valid
 // ranges, a zero shift and the result parameters. The evaluation steps read these.
@@ -33,7 +33,7 @@ double CutProfileHeight(const TCutProfile& profile, double x);
 // straight) and its circle's centre.
 struct TRounding {
   double Lo = 0, Hi = 0;
-  double CentreX = 0, CentreZ = 0;
+  double CenterX = 0, CenterZ = 0;
 };
 // The rounding of a ridge (corner 0), or of corner 0 (low x) or 1 of a chamfer.
 TRounding RoundingOf(const TCutProfile& profile, int corner);
@@ -42,4 +42,4 @@ TRounding RoundingOf(const TCutProfile& profile, int corner);
 // work image 3 holding data (X scale resolution) and CutRes_FineCenterValid set.
 // The edge type and inner flank types are the caller's (form-type parameters);
 // chamfered profiles need FTy_CEdgeType = 2 for their top line.
-void LoadCentredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution = 0.001);
+void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution = 0.001);

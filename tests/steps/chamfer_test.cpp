@@ -11,7 +11,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
@@ -249,50 +248,6 @@ TEST_F(ChamferTest, RatingExcludeLeavesTheOutlyingLineOut) {
   EXPECT_NEAR(Lengths()[2], 0.0705, 1e-9);  // measured, only left out of the statistics
   EXPECT_EQ(GetResultSlot(kCriterion).Count, 3);
   EXPECT_NEAR(GetResultSlot(kCriterion).Mean, 0.0405, 1e-9);
-}
-
-TEST_F(ChamferTest, FormTypeOtherThanChamferedFailsInEveryMode) {
-  struct FormType {
-    int32_t edge, inner0, inner1;
-  };
-  for (const FormType& form : {FormType{0, 0, 0}, FormType{1, 0, 0}, FormType{2, 1, 0}, FormType{2, 0, 1}}) {
-    GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = form.edge;
-    GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_0).Value = form.inner0;
-    GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_1).Value = form.inner1;
-    for (int32_t mode : {0, 1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << "edge " << form.edge << " mode " << mode);
-      EXPECT_EQ(ErrorCodeOf([&] { CalcChamfer(mode); }), -41);
-    }
-  }
-  EXPECT_EQ(State(), -1);
-}
-
-TEST_F(ChamferTest, PrerequisiteAndModes) {
-  SetCutLines({ChamferedEdge(0.0505, 40, 40)});
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SetFunctionState(FunctionGroup::Chamfer, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcChamfer(mode); }), -27);
-    EXPECT_EQ(State(), 15);
-  }
-  SetFunctionState(FunctionGroup::Chamfer, -1);
-  EXPECT_EQ(ErrorCodeOf([] { CalcChamfer(2); }), 0);
-  EXPECT_EQ(State(), -1);
-
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
-  for (int32_t mode : {1, 2, 3}) CalcChamfer(mode);
-  EXPECT_TRUE(Lengths().empty());
-  EXPECT_FALSE(ResultValid());
-  EXPECT_EQ(State(), -1);
-}
-
-TEST_F(ChamferTest, UserBreakStopsBeforeMeasuring) {
-  SetCutLines({ChamferedEdge(0.0505, 40, 40)});
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcChamfer(0); }), -3);
-  EXPECT_EQ(State(), 81);
-  EXPECT_TRUE(Lengths().empty());
-  EXPECT_FALSE(ResultValid());
 }
 
 TEST_F(ChamferTest, Failures) {

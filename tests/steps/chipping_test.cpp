@@ -10,7 +10,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/result_buffer.h"
@@ -133,12 +132,12 @@ TEST_F(ChippingTest, ShortLinesAreNotFilteredAndUseTheCentralRange) {
 
 // Mean and largest absolute deviation of v[first .. end - 1] from their mean.
 std::pair<double, double> Deviations(const std::vector<double>& v, int32_t first, int32_t end) {
-  double centre = 0;
-  for (int32_t i = first; i < end; ++i) centre += v[i] / (end - first);
+  double center = 0;
+  for (int32_t i = first; i < end; ++i) center += v[i] / (end - first);
   double sum = 0, largest = 0;
   for (int32_t i = first; i < end; ++i) {
-    sum += std::fabs(v[i] - centre);
-    largest = std::max(largest, std::fabs(v[i] - centre));
+    sum += std::fabs(v[i] - center);
+    largest = std::max(largest, std::fabs(v[i] - center));
   }
   return {sum / (end - first), largest};
 }
@@ -169,7 +168,7 @@ TEST_F(ChippingTest, SlotIsRatedWithItsLimits) {
   EXPECT_EQ(slot.HighLimit, 1.0);  // the limits stay
 }
 
-TEST_F(ChippingTest, EmptyCentreLineGivesNoResult) {
+TEST_F(ChippingTest, EmptyCenterLineGivesNoResult) {
   SetHeights({1, 2, 3, 4, 5});
   CalcChipping(0);  // a result of an earlier run
   SetHeights({});
@@ -181,12 +180,9 @@ TEST_F(ChippingTest, EmptyCentreLineGivesNoResult) {
   EXPECT_EQ(State(), 0);
 }
 
-TEST_F(ChippingTest, ChamferedEdgeFailsInEveryModeWhateverTheInnerFlanks) {
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
-  for (int32_t mode : {0, 1, 2, 3}) EXPECT_EQ(ErrorCodeOf([&] { CalcChipping(mode); }), -41);
-  EXPECT_EQ(State(), -1);
-
-  GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 0;
+// Only the chamfered edge excludes the chipping (the step protocol table): the inner
+// flank types do not.
+TEST_F(ChippingTest, InnerFlankTypesDoNotExcludeTheChipping) {
   GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_0).Value = 1;
   GetParamAs<int32_t>(VRK_PID_FTy_FlankTypeI_1).Value = 1;
   SetHeights({1, 2, 3, 4, 5});
@@ -194,33 +190,7 @@ TEST_F(ChippingTest, ChamferedEdgeFailsInEveryModeWhateverTheInnerFlanks) {
   EXPECT_TRUE(ResultValid());
 }
 
-TEST_F(ChippingTest, PrerequisiteAndModes) {
-  SetHeights(ChippedEdge());
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SetFunctionState(FunctionGroup::Chipping, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcChipping(mode); }), -27);
-    EXPECT_EQ(State(), 15);
-  }
-  SetFunctionState(FunctionGroup::Chipping, -1);
-  CalcChipping(2);
-  EXPECT_EQ(State(), -1);
-
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = true;
-  for (int32_t mode : {1, 2, 3}) CalcChipping(mode);
-  EXPECT_TRUE(Filtered().empty());
-  EXPECT_FALSE(ResultValid());
-  EXPECT_EQ(State(), -1);
-}
-
-TEST_F(ChippingTest, UserBreakAndFilterFailureStopAtTheRunningCode) {
-  SetHeights(ChippedEdge());
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcChipping(0); }), -3);
-  EXPECT_EQ(State(), 91);
-  EXPECT_FALSE(ResultValid());
-
-  ModuleFlags().UserBreak = false;
+TEST_F(ChippingTest, FilterFailureStopsAtTheRunningCode) {
   SetHeights(std::vector<double>(32001, 0.5));  // longer than the filter takes
   EXPECT_EQ(ErrorCodeOf([] { CalcChipping(0); }), -104);
   EXPECT_EQ(State(), 91);

@@ -11,7 +11,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
@@ -404,34 +403,7 @@ TEST_F(CutContourTest, OneSampleGivesNoLineAndTwoGiveTheLineThroughBoth) {
 }
 
 // ---------------------------------------------------------------------------------
-// Protocol and failures
-
-TEST_F(CutContourTest, PrerequisiteAndModes) {
-  SetCutLines(1, TProfile{});
-  GetParamAs<bool>(VRK_PID_CutRes_CutLinesValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SetFunctionState(FunctionGroup::Geometry, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcCutContour(mode); }), -27) << mode;
-    EXPECT_EQ(GeometryState(), 13) << mode;
-  }
-  SetFunctionState(FunctionGroup::Geometry, -1);
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutContour(2); }), 0);
-
-  GetParamAs<bool>(VRK_PID_CutRes_CutLinesValid).Value = true;
-  for (int32_t mode : {1, 2, 3}) EXPECT_EQ(ErrorCodeOf([&] { CalcCutContour(mode); }), 0) << mode;
-  EXPECT_EQ(GetLineArrayOfArrays(VRK_LID_Cut_EnvLines).Count, 0);
-  EXPECT_FALSE(ParamValue<bool>(VRK_PID_CutRes_CutContourValid));
-  EXPECT_EQ(GeometryState(), -1);
-}
-
-TEST_F(CutContourTest, UserBreakStopsAtTheStart) {
-  SetCutLines(1, TProfile{});
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutContour(0); }), -3);
-  ModuleFlags().UserBreak = false;
-  EXPECT_EQ(GeometryState(), 41);
-  EXPECT_FALSE(ParamValue<bool>(VRK_PID_CutRes_CutContourValid));
-}
+// Failures (the protocol itself: step_protocol_table_test.cpp)
 
 TEST_F(CutContourTest, ParallelNeighboursFailAndLeaveTheValidityAsItWas) {
   SetCutLines(1, TProfile{});

@@ -9,7 +9,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
@@ -48,7 +47,7 @@ struct ColumnLine {
 
 // The centre line with its raw copies, heights and validity, and step 21's result
 // set valid. Columns without a found ridge carry the gap-filled Y as step 21's do.
-void SetCentreLine(const std::vector<double>& x, const std::vector<double>& y, std::vector<bool> valid = {}) {
+void SetCenterLine(const std::vector<double>& x, const std::vector<double>& y, std::vector<bool> valid = {}) {
   if (valid.empty()) valid.assign(x.size(), true);
   for (int32_t id : {VRK_LID_CLn_CenterX, VRK_LID_CLn_CenterXRaw}) FillLine<TDoubleAr>(id, x);
   for (int32_t id : {VRK_LID_CLn_CenterY, VRK_LID_CLn_CenterYRaw}) FillLine<TDoubleAr>(id, y);
@@ -56,7 +55,7 @@ void SetCentreLine(const std::vector<double>& x, const std::vector<double>& y, s
   for (int32_t id : {VRK_LID_CLn_CenterValid, VRK_LID_CLn_CenterZValid}) FillLine<TBoolAr>(id, valid);
   GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = true;
 }
-void SetCentreLine(const ColumnLine& line) { SetCentreLine(line.x, line.y); }
+void SetCenterLine(const ColumnLine& line) { SetCenterLine(line.x, line.y); }
 
 // n cuts between the leveled borders; cut directions follow the centre line
 // unless told otherwise.
@@ -95,7 +94,7 @@ void ExpectNear(const TdPoint2D& actual, const TdPoint2D& expected) {
 }
 
 TEST_F(CutPositionsTest, StraightLineAlongXGivesEquallySpacedCutsAcrossIt) {
-  SetCentreLine(ColumnLine(200, 0.5, 0.01, [](double) { return 0.3; }));
+  SetCenterLine(ColumnLine(200, 0.5, 0.01, [](double) { return 0.3; }));
   SetCuts(10, 0.5, 2.5);
   CalcCutPos(0);
 
@@ -110,7 +109,7 @@ TEST_F(CutPositionsTest, StraightLineAlongXGivesEquallySpacedCutsAcrossIt) {
 
 TEST_F(CutPositionsTest, SlantedLineGivesOriginsOnItAndCutsPerpendicularToIt) {
   const auto course = [](double x) { return 0.1 + 0.25 * x; };
-  SetCentreLine(ColumnLine(300, -1.0, 0.01, course));
+  SetCenterLine(ColumnLine(300, -1.0, 0.01, course));
   SetCuts(7, -1.0, 2.0);
   CalcCutPos(0);
 
@@ -131,7 +130,7 @@ struct WindowCase {
   double left;
   int32_t window;
   int32_t cut;
-  int32_t centre;  // column in the middle of the window
+  int32_t center;  // column in the middle of the window
 };
 
 TEST_F(CutPositionsTest, DirectionFollowsTheLocalCourseOverTheWindow) {
@@ -149,16 +148,16 @@ TEST_F(CutPositionsTest, DirectionFollowsTheLocalCourseOverTheWindow) {
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "left " << c.left << ", window " << c.window << ", cut " << c.cut);
     RestoreEngineLoadState();
-    SetCentreLine(line);
+    SetCenterLine(line);
     SetCuts(8, c.left, c.left + 2);  // cuts every 16 columns
     SetWindow(c.window);
     CalcCutPos(0);
-    ExpectNear(Directions()[c.cut], NormalOfSlope(slopeAt(line.x[c.centre])));
+    ExpectNear(Directions()[c.cut], NormalOfSlope(slopeAt(line.x[c.center])));
   }
 }
 
 TEST_F(CutPositionsTest, HeightsAreInterpolatedExtrapolatedAtTheStartAndHeldAtTheEnd) {
-  SetCentreLine({1, 2, 3, 4}, {10, 12, 11, 20});
+  SetCenterLine({1, 2, 3, 4}, {10, 12, 11, 20});
   SetCuts(5, 0, 5, false);  // cuts at 0.5, 1.5, 2.5, 3.5, 4.5
   CalcCutPos(0);
 
@@ -173,7 +172,7 @@ TEST_F(CutPositionsTest, HeightsAreInterpolatedExtrapolatedAtTheStartAndHeldAtTh
 }
 
 TEST_F(CutPositionsTest, WithoutContourCorrectionEveryCutRunsAlongY) {
-  SetCentreLine(ColumnLine(100, 0, 0.02, [](double x) { return std::sin(3 * x); }));
+  SetCenterLine(ColumnLine(100, 0, 0.02, [](double x) { return std::sin(3 * x); }));
   SetCuts(9, 0.1, 1.9, false);
   CalcCutPos(0);
 
@@ -183,7 +182,7 @@ TEST_F(CutPositionsTest, WithoutContourCorrectionEveryCutRunsAlongY) {
 
 TEST_F(CutPositionsTest, ColumnsWithoutARidgeAreUsedLikeTheOthers) {
   const ColumnLine line(120, 0, 0.01, [](double x) { return 0.2 - 0.5 * x; });
-  SetCentreLine(line);
+  SetCenterLine(line);
   SetCuts(6, 0.05, 1.15);
   CalcCutPos(0);
   const std::vector<TdPoint2D> origins = Origins(), directions = Directions();
@@ -192,7 +191,7 @@ TEST_F(CutPositionsTest, ColumnsWithoutARidgeAreUsedLikeTheOthers) {
   for (size_t k = 0; k < 30; ++k) valid[k] = false;  // a gap at the start
   for (size_t k = 50; k < 75; ++k) valid[k] = false;  // and one in the middle
   RestoreEngineLoadState();
-  SetCentreLine(line.x, line.y, valid);
+  SetCenterLine(line.x, line.y, valid);
   SetCuts(6, 0.05, 1.15);
   CalcCutPos(0);
 
@@ -218,7 +217,7 @@ TEST_F(CutPositionsTest, CutCountRules) {
   for (const CountCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count);
     RestoreEngineLoadState();
-    SetCentreLine(ColumnLine(60, 0.5, 0.04, [](double) { return 0; }));
+    SetCenterLine(ColumnLine(60, 0.5, 0.04, [](double) { return 0; }));
     SetCuts(c.count, 0.5, 2.5);
     EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(0); }), c.code);
     if (c.code != 0) {
@@ -233,37 +232,6 @@ TEST_F(CutPositionsTest, CutCountRules) {
   }
 }
 
-TEST_F(CutPositionsTest, WithoutAValidCentreLineTheStepStopsInEveryTestingMode) {
-  SetCentreLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  GetParamAs<bool>(VRK_PID_CLnRes_CenterLineValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    SCOPED_TRACE(mode);
-    SetFunctionState(FunctionGroup::Geometry, -1);
-    EXPECT_EQ(ErrorCodeOf([&] { CalcCutPos(mode); }), ErrorCode::TooFewValues);
-    EXPECT_EQ(State(), 11);
-  }
-  SetFunctionState(FunctionGroup::Geometry, -1);
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(2); }), 0);  // mode 2 tests nothing
-  EXPECT_EQ(State(), -1);
-  EXPECT_TRUE(Origins().empty());
-  EXPECT_FALSE(ResultValid());
-}
-
-TEST_F(CutPositionsTest, OnlyModeZeroComputes) {
-  SetCentreLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  for (int32_t mode : {1, 2, 3}) {
-    SCOPED_TRACE(mode);
-    CalcCutPos(mode);
-    EXPECT_TRUE(Origins().empty());
-    EXPECT_FALSE(ResultValid());
-    EXPECT_EQ(State(), -1);
-  }
-  CalcCutPos(0);
-  ExpectComputed(5);
-}
-
 struct FailureCase {
   const char* what;
   std::function<void()> change;
@@ -275,13 +243,13 @@ TEST_F(CutPositionsTest, FailuresLeaveTheRunningState) {
   const FailureCase cases[] = {
       {"a window of two points", [] { SetWindow(1); }, ErrorCode::UnusableValue},
       {"a negative window", [] { SetWindow(-4); }, ErrorCode::UnusableValue},
-      {"an empty centre line", [] { SetCentreLine({}, {}); }, ErrorCode::IndexOutside},
-      {"a one-point line right of the cuts", [] { SetCentreLine({9}, {1}); },
+      {"an empty centre line", [] { SetCenterLine({}, {}); }, ErrorCode::IndexOutside},
+      {"a one-point line right of the cuts", [] { SetCenterLine({9}, {1}); },
        ErrorCode::IndexOutside},
       {"a Y line shorter than X",
        [] { GetLineAs<TDoubleAr>(VRK_LID_CLn_CenterY, 0).SetSize(20); },
        ErrorCode::IndexOutside},
-      {"X not ascending", [] { SetCentreLine({0, 1, 1, 2}, {0, 0, 0, 0}); },
+      {"X not ascending", [] { SetCenterLine({0, 1, 1, 2}, {0, 0, 0, 0}); },
        ErrorCode::UnusableValue},
       {"the right border left of the left", [] { SetCuts(5, 4, 1); },
        ErrorCode::UnusableValue},
@@ -290,7 +258,7 @@ TEST_F(CutPositionsTest, FailuresLeaveTheRunningState) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     RestoreEngineLoadState();
-    SetCentreLine(ColumnLine(50, 0, 0.1, [](double x) { return 0.1 * x; }));
+    SetCenterLine(ColumnLine(50, 0, 0.1, [](double x) { return 0.1 * x; }));
     SetCuts(5, 0, 5);
     c.change();
     EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(0); }), c.code);
@@ -299,19 +267,8 @@ TEST_F(CutPositionsTest, FailuresLeaveTheRunningState) {
   }
 }
 
-TEST_F(CutPositionsTest, UserBreakStopsBeforeAnyCut) {
-  SetCentreLine(ColumnLine(50, 0, 0.1, [](double) { return 0; }));
-  SetCuts(5, 0, 5);
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(0); }), ErrorCode::UserBreak);
-  ModuleFlags().UserBreak = false;
-  EXPECT_EQ(State(), 39);
-  EXPECT_TRUE(Origins().empty());
-  EXPECT_FALSE(ResultValid());
-}
-
 TEST_F(CutPositionsTest, TheDispatcherRunsTheStepAfterClearingItsOldCuts) {
-  SetCentreLine(ColumnLine(50, 0, 0.1, [](double) { return 2; }));
+  SetCenterLine(ColumnLine(50, 0, 0.1, [](double) { return 2; }));
   SetCuts(3, 0, 3);
   CalcCutPos(0);
   SetCuts(2, 0, 4);

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "engine/work_images.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "support/engine_state.h"
@@ -101,23 +102,22 @@ TEST_F(EvaluationFrameTest, UserRatingCountsOnlyWhenSwitchedOn) {
   EXPECT_DOUBLE_EQ(GetResultSlot(kCriterion).Mean, 1.5);
 }
 
+// The frame on the K-factor's row, with stand-ins for its measurement and statistics:
+// the two prerequisites in order, then the running and statistics codes around them.
 TEST_F(EvaluationFrameTest, ProtocolOrderAndFunctionStates) {
   std::vector<int32_t> states;
   const auto measure = [&] { states.push_back(GetFunctionState(FunctionGroup::KFactor)); };
   const auto statistics = [&] { states.push_back(GetFunctionState(FunctionGroup::KFactor)); };
-  const std::initializer_list<TPrerequisite> prerequisites = {{FineCenterValid, 15, -27},
-                                                              {CutLinesLongEnough, 16, -27}};
-  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, 0, prerequisites, measure, statistics); }),
-            -27);
+  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(StepId::KFactor, 0, measure, statistics); }), -27);
   EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 15);
   GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
-  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, 3, prerequisites, measure, statistics); }),
-            -27);
+  GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = 2;
+  EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(StepId::KFactor, 3, measure, statistics); }), -27);
   EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 16);
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = 3;
-  RunEvaluation(EvaluationFrame::KFactor, 1, prerequisites, measure, statistics);
+  RunEvaluation(StepId::KFactor, 1, measure, statistics);
   EXPECT_TRUE(states.empty());
-  RunEvaluation(EvaluationFrame::KFactor, 0, prerequisites, measure, statistics);
+  RunEvaluation(StepId::KFactor, 0, measure, statistics);
   EXPECT_EQ(states, (std::vector<int32_t>{71, 72}));
   EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 0);
   EXPECT_TRUE(ParamValue<bool>(VRK_PID_KFRes_ResValid));
@@ -126,17 +126,18 @@ TEST_F(EvaluationFrameTest, ProtocolOrderAndFunctionStates) {
 TEST_F(EvaluationFrameTest, ApplicabilityFailsInEveryMode) {
   GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
   for (int32_t mode : {0, 1, 2, 3}) {
-    EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(EvaluationFrame::KFactor, mode, {}, [] {}, [] {}); }), -41);
+    EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(StepId::KFactor, mode, [] {}, [] {}); }), -41);
   }
   EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), -1);
-  EXPECT_NO_THROW(RunEvaluation(EvaluationFrame::Chamfer, 2, {{FineCenterValid, 15, -27}}, [] {}, [] {}));
+  EXPECT_NO_THROW(RunEvaluation(StepId::Chamfer, 2, [] {}, [] {}));
 }
 
-TEST_F(EvaluationFrameTest, UserBreakStopsAtTheRunningCode) {
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { RunEvaluation(EvaluationFrame::Radius, 0, {}, [] {}, [] {}); }), -3);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
-  EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
+TEST_F(EvaluationFrameTest, ExclusionCountsByTheSelectionBit) {
+  for (int32_t k = 0; k < kRatingExcludeCount; ++k) EngineState().RatingExclude[k] = 10 + k;
+  const std::pair<int32_t, int32_t> cases[] = {{StepId::Radius, 10},  {StepId::FormDeviation, 11},
+                                               {StepId::KFactor, 12}, {StepId::Chamfer, 13},
+                                               {StepId::Chipping, 0}, {StepId::ContourElements, 15}};
+  for (auto [step, count] : cases) EXPECT_EQ(OutlierExclusionCount(step), count) << step;
 }
 
 }  // namespace

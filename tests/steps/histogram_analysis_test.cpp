@@ -15,7 +15,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
@@ -411,41 +410,6 @@ TEST_F(HistogramAnalysisTest, HostPeakListsFailCleanly) {
   GetParamAs<bool>(VRK_PID_LevRes_AnalyseHistValid).Value = false;
   EXPECT_EQ(ErrorCodeOf([] { CalcAnalyseHist(0); }), -123);
   EXPECT_FALSE(ParamValue<bool>(VRK_PID_LevRes_AnalyseHistValid));
-}
-
-TEST_F(HistogramAnalysisTest, PrerequisitesAndModes) {
-  SetPeakClasses({kBelow, kAbove});
-  struct TCase {
-    int32_t Mode;
-    bool FormTypeValid;
-    bool HistogramValid;
-    int32_t Code;
-    int32_t State;
-  };
-  const TCase cases[] = {
-      {0, false, true, -29, -1}, {2, false, true, -29, -1}, {3, false, true, -29, -1},
-      {1, false, true, 0, -1},   // mode 1 skips the form-type test
-      {0, true, false, -27, 8},  {1, true, false, -27, 8},  {3, true, false, -27, 8},
-      {2, true, false, 0, -1},   // mode 2 tests only the form type
-      {1, true, true, 0, -1},    {2, true, true, 0, -1},    {3, true, true, 0, -1},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE("mode " + std::to_string(c.Mode));
-    ResetAllFunctionStates();
-    GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = c.FormTypeValid ? 0 : 5;
-    GetParamAs<bool>(VRK_PID_LevRes_DeterminHistValid).Value = c.HistogramValid;
-    EXPECT_EQ(ErrorCodeOf([&] { CalcAnalyseHist(c.Mode); }), c.Code);
-    EXPECT_EQ(GetFunctionState(FunctionGroup::Geometry), c.State);
-    ExpectNothingStored();
-  }
-}
-
-TEST_F(HistogramAnalysisTest, UserBreakStopsBeforeAnythingIsStored) {
-  SetPeakClasses({kBelow, kAbove});
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcAnalyseHist(0); }), -3);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Geometry), 35);
-  ExpectNothingStored();
 }
 
 TEST_F(HistogramAnalysisTest, DispatcherRunsTheStep) {

@@ -276,7 +276,7 @@ TEST_F(PrefilterTest, InvertZNegatesEveryDigitButTheSmallest) {
 
 struct BorderCase {
   double left, right;
-  bool centred;
+  bool centered;
   double expectedLeft, expectedRight;
 };
 
@@ -291,9 +291,9 @@ TEST_F(PrefilterTest, EvaluationBordersTakeTheirShareOfEachHalfWidth) {
       {0.5, 0.5, false, 0.25, 0.75},  // origin at the first pixel
   };
   for (const BorderCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.left << " / " << c.right << (c.centred ? " centred" : ""));
+    SCOPED_TRACE(::testing::Message() << c.left << " / " << c.right << (c.centered ? " centred" : ""));
     FillImage(Source(), 129, 10, Plane, {1.0 / 128, 0.001, 0.0001});
-    Source().Centered = c.centred;
+    Source().Centered = c.centered;
     Source().UpdateOrigin();
     SetBorders(c.left, c.right);
     CalcPrefilter(0);
@@ -382,27 +382,6 @@ TEST_F(PrefilterTest, AutomaticZLimitNeedsSourceHeights) {
   SetAutoZLimit(0.125);
   EXPECT_EQ(ErrorCodeOf([] { PreLimitZ(); }), -27);
   EXPECT_EQ(State(), 1);
-}
-
-TEST_F(PrefilterTest, ModesTestTheSourceAndOnlyModeZeroComputes) {
-  for (int32_t mode : {0, 1, 3}) {
-    SCOPED_TRACE(mode);
-    RestoreEngineLoadState();
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcPrefilter(mode); }), -73);
-    EXPECT_EQ(State(), 1);
-  }
-  RestoreEngineLoadState();
-  EXPECT_EQ(ErrorCodeOf([] { CalcPrefilter(2); }), 0);
-  EXPECT_EQ(State(), -1);
-
-  LoadSource(10, 8, Plane);
-  for (int32_t mode : {1, 2, 3}) {
-    SCOPED_TRACE(mode);
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcPrefilter(mode); }), 0);
-    EXPECT_FALSE(Pre().HasData());
-    EXPECT_FALSE(ResultValid());
-    EXPECT_EQ(State(), -1);
-  }
 }
 
 enum class SourceFault { None, NoMask, SmallerMask, Constant };

@@ -10,7 +10,6 @@
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/radius_table_ops.h"
@@ -56,12 +55,12 @@ Array& Line(int32_t id, int32_t sub = 0) {
 }
 
 double RadiusOf(int32_t set, int32_t line) { return Line<TDoubleAr>(VRK_LID_RC_Radius, set).Get(line); }
-TdPoint2D CentreOf(int32_t set, int32_t line) { return Line<TdPoint2DAr>(VRK_LID_RC_Center, set).Get(line); }
+TdPoint2D CenterOf(int32_t set, int32_t line) { return Line<TdPoint2DAr>(VRK_LID_RC_Center, set).Get(line); }
 bool Rated(int32_t line, int32_t criterion) { return IsLineRated(line, criterion, RatedMode::Own); }
 
 class RadiusTest : public EngineTest {
  protected:
-  void Load(const std::vector<TCutProfile>& profiles) { LoadCentredCutLines(grid_, profiles); }
+  void Load(const std::vector<TCutProfile>& profiles) { LoadCenteredCutLines(grid_, profiles); }
   void Load(const TCutProfile& profile) { Load(std::vector<TCutProfile>(kLines, profile)); }
   double Step() const { return grid_.Step; }
 
@@ -96,8 +95,8 @@ TEST_F(RadiusTest, MeasuresTheRadiusOfRoundedEdges) {
     const TRounding rounding = RoundingOf(c.profile, 0);
     for (int32_t k = 0; k < kLines; ++k) {
       EXPECT_NEAR(RadiusOf(0, k), radius, kExactShare * radius);
-      EXPECT_NEAR(CentreOf(0, k).x, rounding.CentreX, kExactShare * radius);
-      EXPECT_NEAR(CentreOf(0, k).y, rounding.CentreZ, kExactShare * radius);
+      EXPECT_NEAR(CenterOf(0, k).x, rounding.CenterX, kExactShare * radius);
+      EXPECT_NEAR(CenterOf(0, k).y, rounding.CenterZ, kExactShare * radius);
       EXPECT_TRUE(Rated(k, 1));
       // No correction: the ball-filtered line is the cut line.
       const TdLBuffer& cut = Line<TdLBuffer>(VRK_LID_Cut_Lines, k);
@@ -209,7 +208,7 @@ class RadiusCorrectionTest : public RadiusTest {
     SetRadiusCorrTableValue(large, fine, 0.03);
     SetRadiusCorrTableValue(small, coarse, 0.0095 / 1.1);
     SetRadiusCorrTableValue(large, coarse, 0.0285 / 1.1);
-    LoadCentredCutLines(grid_, std::vector<TCutProfile>(kLines, Ridge(0.02, 40, 40)), 0.002);
+    LoadCenteredCutLines(grid_, std::vector<TCutProfile>(kLines, Ridge(0.02, 40, 40)), 0.002);
     SetLengthMode(Length::Fixed);
   }
 };
@@ -219,8 +218,8 @@ TEST_F(RadiusCorrectionTest, CorrectsTheRadiusAndKeepsTheTop) {
   const TRounding rounding = RoundingOf(Ridge(0.02, 40, 40), 0);
   for (int32_t k = 0; k < kLines; ++k) {
     EXPECT_NEAR(RadiusOf(0, k), 0.022, 1e-12);
-    EXPECT_NEAR(CentreOf(0, k).y, rounding.CentreZ - 0.002, 1e-12);
-    EXPECT_NEAR(CentreOf(0, k).y + RadiusOf(0, k), rounding.CentreZ + 0.02, 1e-12);
+    EXPECT_NEAR(CenterOf(0, k).y, rounding.CenterZ - 0.002, 1e-12);
+    EXPECT_NEAR(CenterOf(0, k).y + RadiusOf(0, k), rounding.CenterZ + 0.02, 1e-12);
   }
   EXPECT_NEAR(GetResultSlot(1).Mean, 0.022, 1e-12);
 }
@@ -326,16 +325,16 @@ TEST_F(RadiusTest, ChamferGivesTwoRadiusSets) {
       EXPECT_NEAR(bisector.x, corners[s], 1e-12);
       EXPECT_NEAR(bisector.y, 0, 1e-12);
       EXPECT_LT(bisector.DirY, 0);
-      EXPECT_NEAR(bisector.Distance(TdPoint2D(rounding.CentreX, rounding.CentreZ)), 0, 1e-12);
-      const TdPoint2D centre = Line<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s).Get(k);
-      EXPECT_GT(centre.x, rounding.Lo);
-      EXPECT_LT(centre.x, rounding.Hi);
-      EXPECT_LT(bisector.Distance(centre), Step());
-      EXPECT_EQ(centre.x, (Line<TIntAr>(VRK_LID_RC_TRCenterID, s).Get(k) - grid_.ZeroId) * Step());
+      EXPECT_NEAR(bisector.Distance(TdPoint2D(rounding.CenterX, rounding.CenterZ)), 0, 1e-12);
+      const TdPoint2D center = Line<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s).Get(k);
+      EXPECT_GT(center.x, rounding.Lo);
+      EXPECT_LT(center.x, rounding.Hi);
+      EXPECT_LT(bisector.Distance(center), Step());
+      EXPECT_EQ(center.x, (Line<TIntAr>(VRK_LID_RC_TRCenterID, s).Get(k) - grid_.ZeroId) * Step());
 
       EXPECT_NEAR(RadiusOf(s, k), 0.01, kExactShare * 0.01);
-      EXPECT_NEAR(CentreOf(s, k).x, rounding.CentreX, 1e-11);
-      EXPECT_NEAR(CentreOf(s, k).y, rounding.CentreZ, 1e-11);
+      EXPECT_NEAR(CenterOf(s, k).x, rounding.CenterX, 1e-11);
+      EXPECT_NEAR(CenterOf(s, k).y, rounding.CenterZ, 1e-11);
       EXPECT_TRUE(Rated(k, s == 0 ? 1 : 33));
     }
   }
@@ -438,35 +437,6 @@ TEST_F(RadiusTest, FailuresStopAtTheRunningCode) {
     EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
     EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
   }
-}
-
-TEST_F(RadiusTest, PrerequisitesModesAndUserBreak) {
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(0); }), -73);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 3);
-  Load(Ridge(0.02, 40, 40));
-  SetLengthMode(Length::Fixed);
-  GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-  for (int32_t mode : {0, 1, 3}) {
-    RestoreEngineLoadState();
-    Load(Ridge(0.02, 40, 40));
-    GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = false;
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcRadius(mode); }), -27) << mode;
-    EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 15);
-  }
-  RestoreEngineLoadState();
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(2); }), 0);  // mode 2 tests nothing
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), -1);
-
-  Load(Ridge(0.02, 40, 40));
-  SetLengthMode(Length::Fixed);
-  for (int32_t mode : {1, 3}) {
-    EXPECT_EQ(ErrorCodeOf([mode] { CalcRadius(mode); }), 0);
-    EXPECT_EQ(GetLineArrayOfArrays(VRK_LID_RC_Radius).Count, 0);  // nothing computed
-    EXPECT_FALSE(ParamValue<bool>(VRK_PID_RadRes_ResValid));
-  }
-  ModuleFlags().UserBreak = true;
-  EXPECT_EQ(ErrorCodeOf([] { CalcRadius(0); }), -3);
-  EXPECT_EQ(GetFunctionState(FunctionGroup::Radius), 51);
 }
 
 TEST_F(RadiusTest, DispatcherRunsTheStep) {

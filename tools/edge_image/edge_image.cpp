@@ -48,7 +48,7 @@ double EdgeProfileHeight(const TEdgeShape& shape, double y) {
   // both flanks by the radius meet.
   const double a = pmath::Atan(tanLo), b = pmath::Atan(tanHi);
   // Line lo: z = y tanLo, normal (−sin a, cos a); line hi: z = −y tanHi, normal (sin b, cos b).
-  // Centre (yc, zc) with distance R below both lines.
+  // Center (yc, zc) with distance R below both lines.
   const double cLo = -shape.Radius / pmath::Cos(a);  // zc = yc tanLo + cLo
   const double cHi = -shape.Radius / pmath::Cos(b);  // zc = -yc tanHi + cHi
   const double yc = (cHi - cLo) / (tanLo + tanHi);

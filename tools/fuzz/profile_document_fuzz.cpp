@@ -100,7 +100,7 @@ struct TPlace {
 TPlace FindInModel(const TModel& model, std::u16string_view section, std::u16string_view key) {
   TPlace place;
   for (size_t i = 0; i < model.lines.size(); ++i) {
-    const ProfileLine line = ParseLine(model.lines[i]);
+    const TProfileLine line = ParseLine(model.lines[i]);
     if (line.kind == LineKind::Section) {
       if (place.section) break;
       if (SameName(line.name, section)) {
@@ -129,7 +129,7 @@ std::optional<std::u16string> ModelValue(const TModel& model, std::u16string_vie
 bool SetInModel(TModel& model, std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   const TPlace place = FindInModel(model, section, key);
   if (place.entry) {
-    const ProfileLine entry = ParseLine(model.lines[*place.entry]);
+    const TProfileLine entry = ParseLine(model.lines[*place.entry]);
     if (entry.value == value) return false;
     model.lines[*place.entry] = std::u16string(entry.name) + u"=" + std::u16string(value);
   } else if (place.section) {
@@ -155,7 +155,7 @@ std::vector<TName> NamesToAsk(const TModel& model) {
   std::vector<std::u16string> sections = {u"Info", u"New Section"};
   std::vector<std::u16string> keys = {u"Tag", u"NewKey"};
   for (const std::u16string& text : model.lines) {
-    const ProfileLine line = ParseLine(text);
+    const TProfileLine line = ParseLine(text);
     if (line.name.empty()) continue;
     std::vector<std::u16string>& names = line.kind == LineKind::Section ? sections : keys;
     if (names.size() >= 8) continue;

@@ -226,15 +226,15 @@ bool CreateOneFolder(std::u16string_view path) {
   return posix && (::mkdir(posix->c_str(), 0700) == 0 || errno == EEXIST);
 }
 
-std::vector<FolderEntry> ReadFolderEntries(std::u16string_view folder) {
-  std::vector<FolderEntry> entries;
+std::vector<TFolderEntry> ReadFolderEntries(std::u16string_view folder) {
+  std::vector<TFolderEntry> entries;
   auto posix = ToPosixPath(folder);
   if (!posix) return entries;
   if (posix->empty()) *posix = ".";
-  struct DirCloser {
+  struct TDirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
   };
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(posix->c_str()));
+  std::unique_ptr<DIR, TDirCloser> dir(::opendir(posix->c_str()));
   if (!dir) return entries;
   const int dirFd = ::dirfd(dir.get());
   while (const dirent* item = ::readdir(dir.get())) {

@@ -25,10 +25,10 @@ DWORD Attributes(std::u16string_view path) {
   return ::GetFileAttributesW(wide->c_str());
 }
 
-struct HandleCloser {
+struct THandleCloser {
   void operator()(HANDLE handle) const { ::CloseHandle(handle); }
 };
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+using UniqueHandle = std::unique_ptr<void, THandleCloser>;
 
 // Owns the handle unless it is INVALID_HANDLE_VALUE; the system's last error stays.
 UniqueHandle Owned(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? UniqueHandle() : UniqueHandle(handle); }
@@ -239,8 +239,8 @@ bool CreateOneFolder(std::u16string_view path) {
   return wide && (::CreateDirectoryW(wide->c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
-std::vector<FolderEntry> ReadFolderEntries(std::u16string_view folder) {
-  std::vector<FolderEntry> entries;
+std::vector<TFolderEntry> ReadFolderEntries(std::u16string_view folder) {
+  std::vector<TFolderEntry> entries;
   auto pattern = ToWindowsPath(folder);
   if (!pattern) return entries;
   if (!pattern->empty() && pattern->back() != L'\\' && pattern->back() != L':') *pattern += L'\\';

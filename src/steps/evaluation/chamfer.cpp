@@ -9,12 +9,12 @@
 #include "base/plane_geometry.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
+#include "engine/step_rows.h"
 #include "steps/evaluation/evaluation_frame.h"
 
 namespace {
@@ -191,8 +191,7 @@ void MeasureChamfer() {
     rated.Sum += length;
     ++rated.Count;
   }
-  ExcludeOutlyingLines(lengths, kLengthCriterion, rated,
-                       EngineState().RatingExclude[EvaluationFrame::Chamfer.ExcludeIndex]);
+  ExcludeOutlyingLines(lengths, kLengthCriterion, rated, OutlierExclusionCount(StepId::Chamfer));
 }
 
 void CalcChamferStats() {
@@ -202,6 +201,5 @@ void CalcChamferStats() {
 }  // namespace
 
 void CalcChamfer(int32_t mode) {
-  RunEvaluation(EvaluationFrame::Chamfer, mode, {{FineCenterValid, 15, ErrorCode::TooFewValues}}, MeasureChamfer,
-                CalcChamferStats);
+  RunEvaluation(StepId::Chamfer, mode, MeasureChamfer, CalcChamferStats);
 }

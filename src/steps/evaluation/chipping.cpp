@@ -14,6 +14,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "imaging/profile_filters.h"
 #include "steps/evaluation/evaluation_frame.h"
 
@@ -40,14 +41,14 @@ struct TCentralRange {
 
 // Mean and largest absolute deviation of the values from their own mean.
 TChippingResult Deviations(std::span<const double> values) {
-  double centre = 0;
-  for (double v : values) centre += v;
-  centre /= static_cast<double>(values.size());
+  double center = 0;
+  for (double v : values) center += v;
+  center /= static_cast<double>(values.size());
   TChippingResult result;
   double sum = 0;
   result.Max = -1e100;
   for (double v : values) {
-    const double deviation = std::fabs(v - centre);
+    const double deviation = std::fabs(v - center);
     sum += deviation;
     if (deviation > result.Max) result.Max = deviation;
   }
@@ -115,6 +116,5 @@ void CalcChipping(int32_t mode) {
   TChippingResult result;
   const TResultValidUnlessMeasured keepValid(result);
   RunEvaluation(
-      EvaluationFrame::Chipping, mode, {{CenterLineValid, 15, ErrorCode::TooFewValues}},
-      [&] { result = MeasureChipping(); }, [&] { CalcChippingStats(result); });
+      StepId::Chipping, mode, [&] { result = MeasureChipping(); }, [&] { CalcChippingStats(result); });
 }

@@ -5,7 +5,6 @@
 
 #include "base/statistics.h"
 #include "engine/engine_state.h"
-#include "engine/form_type.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/module.h"
@@ -13,43 +12,25 @@
 #include "engine/param_table.h"
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
+#include "engine/step_rows.h"
 #include "engine/work_images.h"
 
-namespace EvaluationFrame {
-const TEvaluationFrame Radius{30, CalcBit::Radius, FunctionGroup::Radius, 51, 52, 0, VRK_PID_RadRes_ResValid};
-const TEvaluationFrame FormDeviation{35, CalcBit::FormDeviation, FunctionGroup::FormDeviation, 61, 62, 1,
-                                     VRK_PID_FDRes_ResValid};
-const TEvaluationFrame KFactor{40, CalcBit::KFactor, FunctionGroup::KFactor, 71, 72, 2, VRK_PID_KFRes_ResValid};
-const TEvaluationFrame Chamfer{45, CalcBit::Chamfer, FunctionGroup::Chamfer, 81, 82, 3, VRK_PID_FLRes_ResValid};
-const TEvaluationFrame Chipping{50, CalcBit::Chipping, FunctionGroup::Chipping, 91, 92, -1, VRK_PID_CHRes_ResValid};
-const TEvaluationFrame ContourElements{55, CalcBit::ContourElements, FunctionGroup::ContourElements, 101, 102, 5,
-                                       VRK_PID_CE1Res_ResValid};
-}  // namespace EvaluationFrame
-
-bool FineCenterValid() { return ParamValue<bool>(VRK_PID_CutRes_FineCenterValid); }
-bool CenterLineValid() { return ParamValue<bool>(VRK_PID_CLnRes_CenterLineValid); }
-bool LeveledHeightHasData() { return GetImageBuffer(WorkImage::LeveledHeight).HasData(); }
-bool CutLinesLongEnough() { return ParamValue<int32_t>(VRK_PID_CutRes_CutLen) >= 3; }
-
-void RunEvaluation(const TEvaluationFrame& frame, int32_t mode, std::initializer_list<TPrerequisite> prerequisites,
-                   const std::function<void()>& measure, const std::function<void()>& statistics) {
-  CheckFormTypeAllows(frame.SelectionBit);
-  if (mode == 2) return;
-  for (const TPrerequisite& prerequisite : prerequisites) {
-    if (prerequisite.Met()) continue;
-    SetFunctionState(frame.FunctionGroup, prerequisite.StateCode);
-    Fail(prerequisite.ErrorCode);
-  }
-  if (mode != 0) return;
-  SetFunctionState(frame.FunctionGroup, frame.RunningCode);
-  CheckUserBreak();
+void RunEvaluation(int32_t step, int32_t mode, const std::function<void()>& measure,
+                   const std::function<void()>& statistics) {
+  const TStepRow& row = StepRow(step);
+  if (!RunStepTests(row, mode)) return;
+  StartComputing(row);
   measure();
-  SetFunctionState(frame.FunctionGroup, frame.StatisticsCode);
+  SetFunctionState(row.FunctionGroup, row.StatisticsCode);
   statistics();
-  GetParamAs<bool>(frame.ResultValidParam).Value = true;
-  SetFunctionState(frame.FunctionGroup, frame.RunningCode);
-  CheckUserBreak();
-  SetFunctionState(frame.FunctionGroup, 0);
+  GetParamAs<bool>(row.ResultValidParam).Value = true;
+  StartComputing(row);
+  SetFunctionState(row.FunctionGroup, 0);
+}
+
+int32_t OutlierExclusionCount(int32_t step) {
+  const int32_t index = RatingExcludeIndex(StepRow(step));
+  return index < 0 ? 0 : EngineState().RatingExclude[index];
 }
 
 namespace {

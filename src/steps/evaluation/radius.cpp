@@ -8,13 +8,13 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/radius_correction.h"
 #include "engine/rating_words.h"
+#include "engine/step_rows.h"
 #include "imaging/profile_filters.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "steps/evaluation/radius_fit_length.h"
@@ -76,12 +76,12 @@ void ResetRadiusLines(TRadiusRun& run) {
   for (int32_t s = 0; s < kMaxRadiusSets; ++s) {
     TRadiusSet& set = run.Sets[s];
     set.Radius = SetLine<TDoubleAr>(VRK_LID_RC_Radius, s, lines);
-    set.Centre = SetLine<TdPoint2DAr>(VRK_LID_RC_Center, s, lines);
-    set.CentreId = SetLine<TIntAr>(VRK_LID_RC_TRCenterID, s, lines);
-    if (lines > 0) set.CentreId->FillAll(-1);
-    set.CentrePoint = SetLine<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s, lines);
+    set.Center = SetLine<TdPoint2DAr>(VRK_LID_RC_Center, s, lines);
+    set.CenterId = SetLine<TIntAr>(VRK_LID_RC_TRCenterID, s, lines);
+    if (lines > 0) set.CenterId->FillAll(-1);
+    set.CenterPoint = SetLine<TdPoint2DAr>(VRK_LID_RC_TRCenterPt, s, lines);
     set.HalfAngle = SetLine<TdLine2DAr>(VRK_LID_RC_TRHalfAng, s, lines);
-    set.CentreValid = SetLine<TBoolAr>(VRK_LID_RC_TRCenterIDValid, s, lines);
+    set.CenterValid = SetLine<TBoolAr>(VRK_LID_RC_TRCenterIDValid, s, lines);
   }
   ResetPerSetLines();
 }
@@ -96,7 +96,7 @@ TFitWindow FinalWindow(const TRadiusRun& run, int32_t s, int32_t k) {
     return ClipWindow(lo, int64_t{hi} - lo + 1, samples);
   }
   const TRadiusSet& set = run.Sets[s];
-  const int64_t start = std::max<int64_t>(int64_t{set.CentreId->Get(k)} - set.FitLenLo, 0);
+  const int64_t start = std::max<int64_t>(int64_t{set.CenterId->Get(k)} - set.FitLenLo, 0);
   return ClipWindow(start, int64_t{set.FitLenLo} + set.FitLenHi + 1, samples);
 }
 
@@ -124,7 +124,7 @@ std::array<TRatedSum, kMaxRadiusSets> FitFinalRadii(const TRadiusRun& run, TLine
       const double correction = corrected - circle.Radius;
       set.Radius->Set(k, corrected);
       // The centre moves down by the correction, so the circle keeps its top.
-      set.Centre->Set(k, TdPoint2D(circle.Centre.x, circle.Centre.y - correction));
+      set.Center->Set(k, TdPoint2D(circle.Center.x, circle.Center.y - correction));
       SetRatingCriterion(k, kCriterion[s], true);
       sums[s].Sum += corrected;
       sums[s].Count += 1;
@@ -161,14 +161,14 @@ void MeasureRadii() {
   ResetRadiusLines(run);
   ChooseRadiusSets(run);
   run.AllocateAbscissae();
-  FindTopRegionCentres(run);
+  FindTopRegionCenters(run);
   SetStartLengths(run);
   for (int32_t s = 0; s < run.SetCount; ++s) FindFitLength(run, s);
   const int32_t lines = run.Settings.LineCount;
   TLineCorrections corrections{std::vector<double>(lines, 0.0), std::vector<int32_t>(lines, 0)};
   const std::array<TRatedSum, kMaxRadiusSets> sums = FitFinalRadii(run, corrections);
   RollBall(run, corrections);
-  const int32_t exclude = EngineState().RatingExclude[EvaluationFrame::Radius.ExcludeIndex];
+  const int32_t exclude = OutlierExclusionCount(StepId::Radius);
   for (int32_t s = 0; s < run.SetCount; ++s) ExcludeOutlyingLines(*run.Sets[s].Radius, kCriterion[s], sums[s], exclude);
 }
 
@@ -189,7 +189,5 @@ void CalcRadius(int32_t mode) {
       Fail(ErrorCode::OutOfMemory);
     }
   };
-  RunEvaluation(EvaluationFrame::Radius, mode,
-                {{LeveledHeightHasData, 3, ErrorCode::InputImageEmpty}, {FineCenterValid, 15, ErrorCode::TooFewValues}},
-                measure, CalcRadiusStats);
+  RunEvaluation(StepId::Radius, mode, measure, CalcRadiusStats);
 }

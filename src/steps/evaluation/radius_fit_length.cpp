@@ -63,13 +63,13 @@ void SetSearchStartLength(TRadiusRun& run, int32_t s) {
   const TRadiusSet* previous = s > 0 ? &run.Sets[s - 1] : nullptr;
   const TRadiusSet* next = s + 1 < run.UsedSets ? &run.Sets[s + 1] : nullptr;
   for (int32_t k = 0; k < st.LineCount; ++k) {
-    if (!set.CentreValid->Get(k)) continue;
-    if (previous != nullptr && !previous->CentreValid->Get(k)) continue;
-    if (next != nullptr && !next->CentreValid->Get(k)) continue;
-    const int64_t centre = set.CentreId->Get(k);
-    const int64_t before = previous != nullptr ? previous->CentreId->Get(k) : 0;
-    const int64_t after = next != nullptr ? next->CentreId->Get(k) : st.SampleCount;
-    base = std::min({base, centre - before, after - centre});
+    if (!set.CenterValid->Get(k)) continue;
+    if (previous != nullptr && !previous->CenterValid->Get(k)) continue;
+    if (next != nullptr && !next->CenterValid->Get(k)) continue;
+    const int64_t center = set.CenterId->Get(k);
+    const int64_t before = previous != nullptr ? previous->CenterId->Get(k) : 0;
+    const int64_t after = next != nullptr ? next->CenterId->Get(k) : st.SampleCount;
+    base = std::min({base, center - before, after - center});
   }
   const double g = static_cast<double>(base);
   set.StartLength = TruncToInt(g / set.XScaleLo + g / set.XScaleHi);

@@ -91,12 +91,12 @@ void TRadiusRun::AllocateAbscissae() {
   const int32_t n = Settings.SampleCount;
   if (n < 0) Fail(ErrorCode::OutOfMemory);
   X.resize(static_cast<size_t>(n));
-  centredX_.resize(static_cast<size_t>(n));
-  centredZ_.resize(static_cast<size_t>(n));
+  centeredX_.resize(static_cast<size_t>(n));
+  centeredZ_.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) X[i] = (i - int64_t{Settings.ZeroId}) * Settings.Step;
 }
 
-bool TRadiusRun::LineTakesPart(int32_t s, int32_t k) const { return !Bend || Sets[s].CentreValid->Get(k); }
+bool TRadiusRun::LineTakesPart(int32_t s, int32_t k) const { return !Bend || Sets[s].CenterValid->Get(k); }
 
 TFitWindow TRadiusRun::SearchWindow(int32_t s, int32_t k, int32_t length) const {
   const int64_t half = length / 2;
@@ -104,7 +104,7 @@ TFitWindow TRadiusRun::SearchWindow(int32_t s, int32_t k, int32_t length) const 
   const TRadiusSet& set = Sets[s];
   const int64_t below = TruncToInt(static_cast<double>(half) * set.XScaleLo);
   const int64_t above = TruncToInt(static_cast<double>(half) * set.XScaleHi);
-  return ClipWindow(set.CentreId->Get(k) - below, below + above, Settings.SampleCount);
+  return ClipWindow(set.CenterId->Get(k) - below, below + above, Settings.SampleCount);
 }
 
 int32_t TRadiusRun::LengthFromRadius(int32_t s, double radius) const {
@@ -122,7 +122,7 @@ int32_t TRadiusRun::LengthFromRadius(int32_t s, double radius) const {
 // every fit runs on coordinates relative to the mean point of its window; the fit is
 // invariant under this shift, and the centre is moved back afterwards.
 template <class Fit>
-TFittedCircle TRadiusRun::FitCentred(int32_t k, TFitWindow window, bool withValidity, Fit fit) const {
+TFittedCircle TRadiusRun::FitCentered(int32_t k, TFitWindow window, bool withValidity, Fit fit) const {
   TFittedCircle circle;
   if (window.Count <= 0) return circle;
   const double* x = X.data() + window.Start;
@@ -139,17 +139,17 @@ TFittedCircle TRadiusRun::FitCentred(int32_t k, TFitWindow window, bool withVali
   if (used == 0) return circle;
   const double meanX = sumX / used, meanZ = sumZ / used;
   for (int32_t i = 0; i < window.Count; ++i) {
-    centredX_[i] = x[i] - meanX;
-    centredZ_[i] = z[i] - meanZ;
+    centeredX_[i] = x[i] - meanX;
+    centeredZ_[i] = z[i] - meanZ;
   }
   double cx = 0, cz = 0;
-  circle.Radius = fit(centredX_.data(), centredZ_.data(), valid, window.Count, &cx, &cz);
-  if (circle.Radius > 0) circle.Centre = TdPoint2D(cx + meanX, cz + meanZ);
+  circle.Radius = fit(centeredX_.data(), centeredZ_.data(), valid, window.Count, &cx, &cz);
+  if (circle.Radius > 0) circle.Center = TdPoint2D(cx + meanX, cz + meanZ);
   return circle;
 }
 
 TFittedCircle TRadiusRun::FitCircle(int32_t k, TFitWindow window) const {
-  return FitCentred(k, window, ValidityFits,
+  return FitCentered(k, window, ValidityFits,
                     [](const double* x, const double* z, const char* valid, int n, double* cx, double* cz) {
                       double meanDeviation = 0;
                       if (valid != nullptr) return ProfileCircleFitValid(x, z, valid, n, cx, cz, &meanDeviation);
@@ -159,7 +159,7 @@ TFittedCircle TRadiusRun::FitCircle(int32_t k, TFitWindow window) const {
 
 TFittedCircle TRadiusRun::FitCircleRobust(int32_t k, TFitWindow window, double fraction, double lowFactor,
                                           double highFactor) const {
-  return FitCentred(k, window, ValidityFits,
+  return FitCentered(k, window, ValidityFits,
                     [&](const double* x, const double* z, const char* valid, int n, double* cx, double* cz) {
                       return ProfileCircleFitRobust(x, z, valid, n, cx, cz, fraction, lowFactor, highFactor);
                     });

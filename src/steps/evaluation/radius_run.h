@@ -72,12 +72,12 @@ struct TRadiusSet {
   int32_t FitLenLo = 0;  // samples of the final window below and above the centre
   int32_t FitLenHi = 0;
   // The sub-arrays of this set in the per-set lines, n elements each.
-  TIntAr* CentreId = nullptr;
-  TBoolAr* CentreValid = nullptr;
-  TdPoint2DAr* CentrePoint = nullptr;
+  TIntAr* CenterId = nullptr;
+  TBoolAr* CenterValid = nullptr;
+  TdPoint2DAr* CenterPoint = nullptr;
   TdLine2DAr* HalfAngle = nullptr;
   TDoubleAr* Radius = nullptr;
-  TdPoint2DAr* Centre = nullptr;
+  TdPoint2DAr* Center = nullptr;
 };
 
 inline constexpr int32_t kMaxRadiusSets = 2;
@@ -85,7 +85,7 @@ inline constexpr int32_t kMaxRadiusSets = 2;
 // A fitted circle in the coordinates of the cut line.
 struct TFittedCircle {
   double Radius = 0;  // 0 when the fit failed
-  TdPoint2D Centre;
+  TdPoint2D Center;
 };
 
 struct TRadiusRun {
@@ -120,11 +120,11 @@ struct TRadiusRun {
 
  private:
   template <class Fit>
-  TFittedCircle FitCentred(int32_t k, TFitWindow window, bool withValidity, Fit fit) const;
+  TFittedCircle FitCentered(int32_t k, TFitWindow window, bool withValidity, Fit fit) const;
 
   // Scratch for the centred coordinates of one fit, N each.
-  mutable std::vector<double> centredX_;
-  mutable std::vector<double> centredZ_;
+  mutable std::vector<double> centeredX_;
+  mutable std::vector<double> centeredZ_;
 };
 
 // Fraction and outlier factors of the final robust fits from the form factor. At 0.4

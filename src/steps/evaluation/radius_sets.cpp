@@ -55,7 +55,7 @@ struct TSampleRange {
   int32_t End = 0;
 };
 
-TSampleRange CentreSearchRange(const TRadiusRun& run, const TRadiusSet& set) {
+TSampleRange CenterSearchRange(const TRadiusRun& run, const TRadiusSet& set) {
   const TRadiusSettings& s = run.Settings;
   const double loX = GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLoMeanX, 0).Get(set.LoFlank);
   const double hiX = GetLineAs<TDoubleAr>(VRK_LID_Cut_SegHiMeanX, 0).Get(set.HiFlank);
@@ -82,11 +82,11 @@ int32_t NearestSample(const TRadiusRun& run, int32_t k, TSampleRange range, cons
   return nearest;
 }
 
-void FindSetCentres(TRadiusRun& run, TRadiusSet& set) {
+void FindSetCenters(TRadiusRun& run, TRadiusSet& set) {
   CheckFlanks(set);
   const TBoolAr& segmentValid = GetLineAs<TBoolAr>(VRK_LID_Cut_SegMinMaxValid, 0);
   if (!segmentValid.Get(set.LoFlank) || !segmentValid.Get(set.HiFlank)) return;
-  const TSampleRange range = CentreSearchRange(run, set);
+  const TSampleRange range = CenterSearchRange(run, set);
   double sumLoX = 0, sumLoY = 0, sumHiX = 0, sumHiY = 0;
   int32_t count = 0;
   for (int32_t k = 0; k < run.Settings.LineCount; ++k) {
@@ -100,12 +100,12 @@ void FindSetCentres(TRadiusRun& run, TRadiusSet& set) {
     sumHiY += hi.DirY;
     ++count;
     const TdLine2D bisector = CornerBisector(lo, hi);
-    const int32_t centre = NearestSample(run, k, range, bisector);
-    if (centre < 0) continue;
-    set.CentreId->Set(k, centre);
-    set.CentrePoint->Set(k, TdPoint2D(run.X[centre], run.CutLines[k].Heights[centre]));
+    const int32_t center = NearestSample(run, k, range, bisector);
+    if (center < 0) continue;
+    set.CenterId->Set(k, center);
+    set.CenterPoint->Set(k, TdPoint2D(run.X[center], run.CutLines[k].Heights[center]));
     set.HalfAngle->Set(k, bisector);
-    set.CentreValid->Set(k, true);
+    set.CenterValid->Set(k, true);
   }
   if (count == 0) return;
   const double loX = sumLoX / count, loY = sumLoY / count;
@@ -138,10 +138,10 @@ void ChooseRadiusSets(TRadiusRun& run) {
   GetParamAs<int32_t>(VRK_PID_RadRes_TRUsedSets).Value = run.UsedSets;
 }
 
-void FindTopRegionCentres(TRadiusRun& run) {
+void FindTopRegionCenters(TRadiusRun& run) {
   for (int32_t s = 0; s < run.UsedSets; ++s) {
     TRadiusSet& set = run.Sets[s];
-    FindSetCentres(run, set);
+    FindSetCenters(run, set);
     if (!set.XScaleValid) continue;
     GetLineAs<TDoubleAr>(VRK_LID_RC_TRXScaleLo, 0).Set(s, set.XScaleLo);
     GetLineAs<TDoubleAr>(VRK_LID_RC_TRXScaleHi, 0).Set(s, set.XScaleHi);

@@ -13,7 +13,7 @@ void ChooseRadiusSets(TRadiusRun& run);
 // The top-region centres of every used set and the mean flank directions. -104 for
 // parallel envelope lines, a zero bisector direction or a zero sum of the mean
 // directions; -100 for a flank index below 0.
-void FindTopRegionCentres(TRadiusRun& run);
+void FindTopRegionCenters(TRadiusRun& run);
 
 // The start length of every set, twice the middle of the farther flank in samples
 // unless given. -100 for a flank index below 0, and with bend correction for a set

@@ -10,23 +10,17 @@
 #include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "steps/geometry/contour_envelope.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kElements = EnvelopeElement::Count;
-
-// Function-state codes of the step.
-constexpr int32_t kStateCutLinesMissing = 13;
-constexpr int32_t kStateRunning = 41;
 
 constexpr std::array<int32_t, kElements> kManRegLo = {VRK_PID_Cut_ManRegLo_0, VRK_PID_Cut_ManRegLo_1,
                                                       VRK_PID_Cut_ManRegLo_2, VRK_PID_Cut_ManRegLo_3,
@@ -288,17 +282,8 @@ void ComputeCutContour() {
 }  // namespace
 
 void CalcCutContour(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!ParamValue<bool>(VRK_PID_CutRes_CutLinesValid)) {
-    SetFunctionState(FunctionGroup::Geometry, kStateCutLinesMissing);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-  SetFunctionState(FunctionGroup::Geometry, kStateRunning);
-  CheckUserBreak();
-  ComputeCutContour();
-  CalcSegmentRanges();
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_CutRes_CutContourValid).Value = true;
-  SetFunctionState(FunctionGroup::Geometry, 0);
+  RunGeometryStep(StepId::CutContour, mode, [] {
+    ComputeCutContour();
+    CalcSegmentRanges();
+  });
 }

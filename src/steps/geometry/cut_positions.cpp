@@ -10,26 +10,19 @@
 #include "base/error_codes.h"
 #include "base/plane_geometry.h"
 #include "base/portable_math.h"
-#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
-#include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
 
-namespace State {
-constexpr int32_t CenterLineMissing = 11;
-constexpr int32_t Running = 39;
-}  // namespace State
-
 // The centre line's X and Y, every access checked against the blocks (-123): the
 // counts may have been written by a host.
-class CentreLine {
+class TCenterLine {
  public:
-  CentreLine() : x_(Values(VRK_LID_CLn_CenterX)), y_(Values(VRK_LID_CLn_CenterY)) {}
+  TCenterLine() : x_(Values(VRK_LID_CLn_CenterX)), y_(Values(VRK_LID_CLn_CenterY)) {}
 
   int32_t Count() const { return static_cast<int32_t>(x_.size()); }
   double X(int64_t k) const { return At(x_, k); }
@@ -72,20 +65,20 @@ class CentreLine {
 };
 
 // Cut i lies at First + i * Step.
-struct CutSpacing {
+struct TCutSpacing {
   double First;
   double Step;
 };
 
 // The middles of n equal intervals of [left, right]; one cut sits in the middle.
-CutSpacing SpaceCuts(double left, double right, int32_t n) {
+TCutSpacing SpaceCuts(double left, double right, int32_t n) {
   if (n < 2) return {(left + right) / 2, 0};
   const double step = (right - left) / n;
   return {left + step / 2, step};
 }
 
 // The centre line at one cut's x.
-struct CentreLineHit {
+struct TCenterLineHit {
   double Y;
   int32_t Upper;  // the point the direction window is centred on
   int32_t Lower;  // where the next cut's search resumes
@@ -94,7 +87,7 @@ struct CentreLineHit {
 // Walks the centre line from `start` to the first point at or right of x. Between
 // two points Y is interpolated linearly, left of the first point extrapolated from
 // the first two; right of the last point it stays at the last point's Y.
-CentreLineHit HeightAt(const CentreLine& line, double x, int32_t start) {
+TCenterLineHit HeightAt(const TCenterLine& line, double x, int32_t start) {
   const int32_t m = line.Count();
   int32_t lower = start;
   int32_t k = start;
@@ -109,7 +102,7 @@ CentreLineHit HeightAt(const CentreLine& line, double x, int32_t start) {
 
 // The angle of the centre line's course around point v: the regression over the
 // `window` + 1 points from v - window / 2 on, cut at both ends of the line.
-double CourseAngle(const CentreLine& line, int32_t v, int32_t window) {
+double CourseAngle(const TCenterLine& line, int32_t v, int32_t window) {
   const int64_t lo = std::max<int64_t>(0, v - window / 2);
   const int64_t hi = std::min<int64_t>(lo + window, line.Count() - 1);
   return line.Regression(lo, hi).Angle();
@@ -121,15 +114,12 @@ void CheckBorders(double left, double right) {
 }
 
 void ComputeCutPositions() {
-  SetFunctionState(FunctionGroup::Geometry, State::Running);
-  CheckUserBreak();
-
   const int32_t n = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
   const bool followCourse = ParamValue<bool>(VRK_PID_CLn_ContourCorr);
   const int32_t window = ParamValue<int32_t>(VRK_PID_Fix_CLn_ContFollowRegLen);
   const double left = ParamValue<double>(VRK_PID_LevRes_LeftBorderLev);
   const double right = ParamValue<double>(VRK_PID_LevRes_RightBorderLev);
-  const CentreLine line;
+  const TCenterLine line;
 
   TdPoint2DAr& origins = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0);
   TdPoint2DAr& directions = GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgSlope, 0);
@@ -140,31 +130,19 @@ void ComputeCutPositions() {
   CheckBorders(left, right);
   line.CheckAscending();
 
-  const CutSpacing spacing = SpaceCuts(left, right, n);
+  const TCutSpacing spacing = SpaceCuts(left, right, n);
   int32_t start = 0;
   for (int32_t i = 0; i < n; ++i) {
     const double x = spacing.First + i * spacing.Step;
-    const CentreLineHit hit = HeightAt(line, x, start);
+    const TCenterLineHit hit = HeightAt(line, x, start);
     const double angle = followCourse ? CourseAngle(line, hit.Upper, window) : 0;
     origins.Set(i, TdPoint2D(x, hit.Y));
     // The course turned by +90 degrees: for angle 0 the cut runs along +Y.
     directions.Set(i, TdPoint2D(-pmath::Sin(angle), pmath::Cos(angle)));
     start = hit.Lower;
   }
-
-  CheckUserBreak();
-  GetParamAs<bool>(VRK_PID_CLnRes_CutPosValid).Value = true;
-  SetFunctionState(FunctionGroup::Geometry, 0);
 }
 
 }  // namespace
 
-void CalcCutPos(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!ParamValue<bool>(VRK_PID_CLnRes_CenterLineValid)) {
-    SetFunctionState(FunctionGroup::Geometry, State::CenterLineMissing);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-  ComputeCutPositions();
-}
+void CalcCutPos(int32_t mode) { RunGeometryStep(StepId::CutPos, mode, ComputeCutPositions); }

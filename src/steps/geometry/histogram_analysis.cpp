@@ -17,14 +17,10 @@
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
-
-// Function states of group 1.
-constexpr int32_t kStateHistogramInvalid = 8;
-constexpr int32_t kStateRunning = 35;
 
 constexpr int32_t kNone = -1;  // no candidate peak
 
@@ -348,23 +344,13 @@ THistogram ReadHistogram() {
 }  // namespace
 
 void CalcAnalyseHist(int32_t mode) {
-  if (mode != StepMode::Prerequisites && !IsFormTypeValid()) Fail(ErrorCode::FormTypeContradiction);
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!ParamValue<bool>(VRK_PID_LevRes_DeterminHistValid)) {
-    SetFunctionState(FunctionGroup::Geometry, kStateHistogramInvalid);
-    Fail(ErrorCode::TooFewValues);
-  }
-  if (mode != StepMode::Compute) return;
-
-  SetFunctionState(FunctionGroup::Geometry, kStateRunning);
-  CheckUserBreak();
-  THistogram hist = ReadHistogram();
-  const TSurfaces surfaces = AssignSurfaces(hist);
-  const TTilt tilt = ChooseTilt(surfaces);
-  // Nothing is stored before the last user-break test, so a stopped run leaves the
-  // outputs as the invalidation left them.
-  CheckUserBreak();
-  StoreResults(surfaces, tilt);
-  GetParamAs<bool>(VRK_PID_LevRes_AnalyseHistValid).Value = true;
-  SetFunctionState(FunctionGroup::Geometry, 0);
+  RunGeometryStep(StepId::AnalyseHist, mode, [] {
+    THistogram hist = ReadHistogram();
+    const TSurfaces surfaces = AssignSurfaces(hist);
+    const TTilt tilt = ChooseTilt(surfaces);
+    // Nothing is stored before this user-break test, so a run stopped while it
+    // computed leaves the outputs as the invalidation left them.
+    CheckUserBreak();
+    StoreResults(surfaces, tilt);
+  });
 }

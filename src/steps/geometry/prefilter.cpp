@@ -15,7 +15,6 @@
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
-#include "engine/step_dispatcher.h"
 #include "engine/work_images.h"
 #include "imaging/debug_image_dump.h"
 #include "imaging/erosion.h"
@@ -28,15 +27,17 @@
 #include "imaging/valid_field.h"
 #include "imaging/valid_image.h"
 #include "ovel/float_narrowing.h"
+#include "steps/geometry/step_protocol.h"
 
 namespace {
 
-// Function states of group 1.
+// Function states of group 1 besides the running code of the step's row: the
+// prerequisite's code, which the automatic Z limit also reports, and the codes of
+// the Z limit.
 namespace State {
-constexpr int32_t SourceMissing = 1;
+constexpr int32_t SourceMissing = FindStepRow(StepId::Prefilter)->Prerequisites[0].StateCode;
 constexpr int32_t AutoZLimit = 30;
 constexpr int32_t ZLimit = 31;
-constexpr int32_t Running = 32;
 }  // namespace State
 
 // Gap filling closes runs of at most this many invalid pixels along a row and
@@ -128,12 +129,12 @@ void DumpPrefiltered(const TImBufValid& img) noexcept {
 }
 
 // Dumps the pre-processed image when the computation ends, whichever way it ends.
-class DumpOnExit {
+class TDumpOnExit {
  public:
-  explicit DumpOnExit(const TImBufValid& img) : img_(img) {}
-  DumpOnExit(const DumpOnExit&) = delete;
-  DumpOnExit& operator=(const DumpOnExit&) = delete;
-  ~DumpOnExit() { DumpPrefiltered(img_); }
+  explicit TDumpOnExit(const TImBufValid& img) : img_(img) {}
+  TDumpOnExit(const TDumpOnExit&) = delete;
+  TDumpOnExit& operator=(const TDumpOnExit&) = delete;
+  ~TDumpOnExit() { DumpPrefiltered(img_); }
 
  private:
   const TImBufValid& img_;
@@ -147,7 +148,7 @@ void CopySource(TImBufValid& pre) {
   if (ParamValue<bool>(VRK_PID_Pre_IsInvertZ)) NegateDigits(pre);
   CheckUserBreak();
   if (ParamValue<bool>(VRK_PID_Pre_IsLimitZ)) PreLimitZ();
-  SetState(State::Running);
+  ResumeRunningState(StepId::Prefilter);
 }
 
 // valid := the mask of pre, which is left without one; -116 when it had none.
@@ -188,9 +189,8 @@ void FillGaps(TImBufValid& pre, TValidField& valid) {
   pre.SetValid(&valid);
 }
 
+// The computation between the protocol's first and last user-break tests.
 void Prefilter(TImBufValid& pre) {
-  SetState(State::Running);
-  CheckUserBreak();
   const int32_t erosion = ParamValue<int32_t>(VRK_PID_Fix_Pre_SlopeErosion);
   const int16_t slopeLimit = ParamValue<int16_t>(VRK_PID_Fix_Pre_SlopeLimit);
 
@@ -201,9 +201,6 @@ void Prefilter(TImBufValid& pre) {
   SlopeMasks(pre, valid, gentle, slopeLimit, erosion > 0);
   valid.And(&gentle);
   FillGaps(pre, valid);
-  CheckUserBreak();
-
-  GetParamAs<bool>(VRK_PID_PreRes_PrefilterValid).Value = true;
 }
 
 }  // namespace
@@ -246,16 +243,9 @@ void PreLimitZ() {
 }
 
 void CalcPrefilter(int32_t mode) {
-  if (mode == StepMode::FormTypeOnly) return;
-  if (!SourceImage().HasData()) {
-    SetState(State::SourceMissing);
-    Fail(ErrorCode::InputImageEmpty);
-  }
-  if (mode != StepMode::Compute) return;
-  TImBufValid& pre = PrefilteredImage();
-  {
-    const DumpOnExit dump(pre);
+  RunGeometryStep(StepId::Prefilter, mode, [] {
+    TImBufValid& pre = PrefilteredImage();
+    const TDumpOnExit dump(pre);
     Prefilter(pre);
-  }
-  SetState(0);
+  });
 }
