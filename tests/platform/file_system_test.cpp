@@ -9,7 +9,9 @@
 #include "support/no_waiting.h"
 #include "support/temp_folder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +153,23 @@ TEST(WholeFiles, ABareNameIsAFileOfTheCurrentFolder) {
 }
 
 #ifdef _WIN32
+// Where the system lets a test make symbolic links (Wine, a developer mode).
+TEST(WholeFiles, ALinkOutOfItsFolderIsNeitherReadNorWrittenThrough) {
+  TempFolder temp, outside;
+  WriteBytes(outside.Native(u"secret"), "secret");
+  const std::u16string linkPath = temp.Child(u"link");
+  const std::u16string targetPath = outside.Child(u"secret");
+  const std::wstring link(linkPath.begin(), linkPath.end());
+  const std::wstring target(targetPath.begin(), targetPath.end());
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"link")).status, FileReadStatus::Missing);
+  ASSERT_TRUE(ReplaceFileContents(temp.Child(u"link"), "new", 3));
+  EXPECT_EQ(ReadBytes(temp.Native(u"link")), "new");
+  EXPECT_EQ(ReadBytes(outside.Native(u"secret")), "secret");
+}
+
 TEST(WholeFiles, ReservedDeviceNamesAreNoFiles) {
   TempFolder temp;
   for (const char16_t* device : {u"NUL", u"nul.mpr", u"CON.txt", u"AUX", u"PRN", u"COM1.ini", u"LPT9", u"NUL  .x"}) {
