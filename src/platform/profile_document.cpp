@@ -46,32 +46,42 @@ bool IsUtf16(TextEncoding encoding) {
 // The characters after the mark; an odd last byte of UTF-16 text is dropped.
 std::u16string DecodeText(std::string_view bytes, TextEncoding encoding) {
   bytes.remove_prefix(MarkOf(encoding).size());
-  std::u16string text;
-  if (IsUtf16(encoding)) {
-    const int low = encoding == TextEncoding::Utf16LittleEndian ? 0 : 1;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      text += static_cast<char16_t>(ByteAt(bytes, i + low) | ByteAt(bytes, i + 1 - low) << 8);
-    }
-  } else {
-    text.reserve(bytes.size());
-    for (const char byte : bytes) text += WidenByte(byte);
+  if (!IsUtf16(encoding)) {
+    std::u16string text(bytes.size(), u'\0');
+    std::transform(bytes.begin(), bytes.end(), text.begin(), WidenByte);
+    return text;
+  }
+  const int low = encoding == TextEncoding::Utf16LittleEndian ? 0 : 1;
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<char16_t>(ByteAt(bytes, 2 * i + low) | ByteAt(bytes, 2 * i + 1 - low) << 8);
   }
   return text;
 }
 
-void AppendEncoded(std::string& bytes, std::u16string_view text, TextEncoding encoding) {
-  if (IsUtf16(encoding)) {
-    const bool littleEndian = encoding == TextEncoding::Utf16LittleEndian;
-    for (const char16_t c : text) {
-      const char low = static_cast<char>(c & 0xFF);
-      const char high = static_cast<char>(c >> 8);
-      bytes += littleEndian ? low : high;
-      bytes += littleEndian ? high : low;
-    }
-  } else {
-    for (const char16_t c : text) bytes += FitsOneByte(c) ? static_cast<char>(c & 0xFF) : '?';
+size_t BytesPerCharacter(TextEncoding encoding) { return IsUtf16(encoding) ? 2 : 1; }
+
+// Writes the characters into the bytes from `at` on, which the caller has made room for.
+void EncodeAt(std::string& bytes, size_t at, std::u16string_view text, TextEncoding encoding) {
+  char* out = bytes.data() + at;
+  if (!IsUtf16(encoding)) {
+    for (const char16_t c : text) *out++ = FitsOneByte(c) ? static_cast<char>(c & 0xFF) : '?';
+    return;
   }
+  const bool littleEndian = encoding == TextEncoding::Utf16LittleEndian;
+  for (const char16_t c : text) {
+    const char low = static_cast<char>(c & 0xFF);
+    const char high = static_cast<char>(c >> 8);
+    *out++ = littleEndian ? low : high;
+    *out++ = littleEndian ? high : low;
+  }
+}
+
+// The kind of a line, without the names that ParseLine also finds.
+LineKind KindOf(std::u16string_view line) {
+  const std::u16string_view text = TrimBlanks(line);
+  if (text.empty()) return LineKind::Blank;
+  return text.front() == u'[' && text.find(u']') != std::u16string_view::npos ? LineKind::Section : LineKind::Entry;
 }
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
@@ -148,9 +158,9 @@ TProfileDocument TProfileDocument::Decode(std::string_view bytes) {
 // A header line starts a section; any other line belongs to the last one, or to
 // none above the first.
 void TProfileDocument::AddLine(std::u16string line) {
-  const TProfileLine parsed = ParseLine(line);
-  if (parsed.kind == LineKind::Section) {
-    firstSections_.emplace(parsed.name, sections_.size());
+  const LineKind kind = KindOf(line);
+  if (kind == LineKind::Section) {
+    firstSections_.emplace(ParseLine(line).name, sections_.size());
     sections_.push_back({std::move(line), {}, 0, std::nullopt});
     return;
   }
@@ -160,20 +170,25 @@ void TProfileDocument::AddLine(std::u16string line) {
   }
   TSection& section = sections_.back();
   section.lines.push_back(std::move(line));
-  if (parsed.kind == LineKind::Entry) section.end = section.lines.size();
+  if (kind == LineKind::Entry) section.end = section.lines.size();
 }
 
 std::string TProfileDocument::Encode() const {
-  std::string bytes(MarkOf(encoding_));
+  size_t characters = 0;
+  const auto count = [&](std::u16string_view line) { characters += line.size() + 2; };
+  const std::string_view mark = MarkOf(encoding_);
+  std::string bytes;
+  size_t at = mark.size();
   const auto append = [&](std::u16string_view line) {
-    AppendEncoded(bytes, line, encoding_);
-    AppendEncoded(bytes, u"\r\n", encoding_);
+    for (const std::u16string_view text : {line, std::u16string_view(u"\r\n")}) {
+      EncodeAt(bytes, at, text, encoding_);
+      at += text.size() * BytesPerCharacter(encoding_);
+    }
   };
-  for (const std::u16string& line : prefix_) append(line);
-  for (const TSection& section : sections_) {
-    append(section.header);
-    for (const std::u16string& line : section.lines) append(line);
-  }
+  ForEachLine(count);
+  bytes.resize(mark.size() + characters * BytesPerCharacter(encoding_));
+  std::copy(mark.begin(), mark.end(), bytes.begin());
+  ForEachLine(append);
   return bytes;
 }
 

@@ -88,6 +88,15 @@ class TProfileDocument {
   };
 
   void AddLine(std::u16string line);
+  // Calls visit(line) for every line in file order, section headers included.
+  template <class Visit>
+  void ForEachLine(Visit&& visit) const {
+    for (const std::u16string& line : prefix_) visit(line);
+    for (const TSection& section : sections_) {
+      visit(section.header);
+      for (const std::u16string& line : section.lines) visit(line);
+    }
+  }
   const TSection* FindSection(std::u16string_view section) const;
   std::optional<size_t> FindEntry(const TSection& section, std::u16string_view key) const;
   std::u16string Storable(std::u16string text) const;
