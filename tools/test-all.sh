@@ -110,6 +110,34 @@ for exe in "$build"/windows/tests/test_*.exe; do
   passed=$((passed + ${ok:-0}))
   if ((status != 0)); then wine_failed=$((wine_failed + ${bad:-1})); fi
 done
+echo "== suite c-host-bits"
+# The plain C host prints every result as the bits of its double: both builds must
+# print the same.
+if ! "$build/native/tests/test_c_host" >"$build/native/c_host.txt" ||
+   ! (cd "$build/windows/tests" && wine test_c_host.exe) >"$build/windows/c_host.txt" 2>/dev/null ||
+   ! diff <(tr -d '\r' <"$build/windows/c_host.txt") "$build/native/c_host.txt"; then
+  failed+=(c-host-bits)
+else
+  echo "c host: $(wc -l <"$build/native/c_host.txt") lines, identical on both builds"
+fi
+echo "== suite package-windows"
+# The installed Windows package: the example host and a vrk_ host cross-built
+# against it alone, each run under Wine with the package's DLLs.
+check_windows_package() {
+  local pkg=$build/windows-package
+  rm -rf "$pkg"
+  cmake --install "$build/windows" --prefix "$pkg/prefix" >/dev/null || return 1
+  local project
+  for project in tools/example_host tests/package; do
+    cmake -S "$root/$project" -B "$pkg/$(basename "$project")" -G Ninja \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_PREFIX_PATH="$pkg/prefix" \
+          -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH >/dev/null || return 1
+    cmake --build "$pkg/$(basename "$project")" >/dev/null || return 1
+  done
+  WINEPATH="$pkg/prefix/bin" wine "$pkg/package/vrk_host.exe" || return 1
+  WINEPATH="$pkg/prefix/bin" wine "$pkg/example_host/sarvels_evaluate.exe" --json | grep -Eq '"code": (0|-11583),'
+}
+check_windows_package || failed+=(package-windows)
 wineserver -k 2>/dev/null || true
 echo "wine: $passed passed, $wine_failed failed"
 if ((programs == 0)); then

@@ -1,5 +1,8 @@
 #include "api/library_entry.h"
 
+#include <new>
+
+#include "api/sarvels_main.h"
 #include "engine/module.h"
 #include "engine/module_init.h"
 
@@ -9,13 +12,18 @@ void ProcessAttach() noexcept {
   flags.Busy = false;
   flags.UserBreak = false;
   try {
-    InitializeModule();
+    MainObject() = new (std::nothrow) TSarvelsMain(InitializeModule);
   } catch (...) {
-    // The module stays uninitialised; the library must load all the same.
+    // The main object stays missing; the library must load all the same.
+    MainObject() = nullptr;
   }
 }
 
-void ProcessDetach() noexcept { ModuleFlags().Initialised = false; }
+void ProcessDetach() noexcept {
+  ModuleFlags().Initialised = false;
+  delete MainObject();
+  MainObject() = nullptr;
+}
 
 #if defined(_WIN32)
 #include <windows.h>

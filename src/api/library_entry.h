@@ -2,9 +2,10 @@
 // The library's loader notifications: everything is set up when the library is
 // attached to a process and torn down when it is detached.
 
-// Clears the module flags and initialises the engine module. Nothing escapes: when
-// the initialisation fails, the library stays loaded with an uninitialised module
-// whose functions answer -21.
+// Clears the module flags and creates the main object, whose construction
+// initialises the engine module. Nothing escapes: when the main object cannot be
+// made, the library stays loaded without it, and every Sarvel_ function answers its
+// "no main object" result.
 void ProcessAttach() noexcept;
-// Marks the module uninitialised; nothing is saved.
+// Marks the module uninitialised and deletes the main object; nothing is saved.
 void ProcessDetach() noexcept;

@@ -29,6 +29,27 @@ struct TProgramGroupRefs {
   bool Complete() const;
 };
 
+// The eleven groups held by value, in the order the main object holds them.
+struct TProgramGroups {
+  TLocPrepGroup LocPrep;
+  TInfoGroup Info;
+  TOptionsGroup Options;
+  TRadEvalGroup RadEval;
+  TRatingGroup Rating;
+  TFormEvalGroup FormEval;
+  TPhaseEvalGroup PhaseEval;
+  TKFactGroup KFact;
+  TContEval1Group ContEval1;
+  TMeasGroup Meas;
+  TFormTypeGroup FormType;
+
+  TProgramGroupRefs Refs() {
+    return {&LocPrep, &FormType, &Info, &Options, &RadEval, &Rating, &FormEval, &PhaseEval, &KFact, &ContEval1, &Meas};
+  }
+
+  bool operator==(const TProgramGroups&) const = default;
+};
+
 // The read default that keeps the field's value from before the read.
 inline constexpr std::nullopt_t kKeepCurrent = std::nullopt;
 

@@ -7,6 +7,7 @@
 
 #include "api/fixed_parameters.h"
 #include "api/library_entry.h"
+#include "api/sarvels_main.h"
 #include "api/snapshot_store.h"
 #include "base/debug_dump.h"
 #include "engine/engine_state.h"
@@ -25,6 +26,7 @@ TVersionRecord gModuleVersion;
 TEngineState gEngineState;
 bool gDebugDumpEnabled = false;
 TPreFilterSettings gPreFilterSettings;
+TSarvelsMain* gMainObject = nullptr;  // set at attach, deleted at detach
 
 // Engine objects, in load order.
 
@@ -42,6 +44,10 @@ TParam<int64_t> gProtoInt64(ParamType::Int64);
 TParam<TdPoint2D> gProtoPoint(ParamType::Point);
 
 CSarvelsBuffer3D gSnapshotStore;  // empty and switched off
+// The texts the Sarvel_ text functions return pointers into.
+std::string gParameterStringResult;
+std::string gRadiusCorrTableFilenameResult;
+std::string gMeasProgramNameResult;
 TFixedParameterTable gFixedParameterDefaults = MakeFixedParameterDefaults();
 std::string gRadiusCorrTableFilename;
 TResultRadiusCorrection gRadiusCorrTable;
@@ -76,6 +82,10 @@ TModuleFlags& ModuleFlags() { return gModuleFlags; }
 TVersionRecord& ModuleVersion() { return gModuleVersion; }
 TEngineState& EngineState() { return gEngineState; }
 CSarvelsBuffer3D& SnapshotStore() { return gSnapshotStore; }
+TSarvelsMain*& MainObject() { return gMainObject; }
+std::string& ParameterStringResult() { return gParameterStringResult; }
+std::string& RadiusCorrTableFilenameResult() { return gRadiusCorrTableFilenameResult; }
+std::string& MeasProgramNameResult() { return gMeasProgramNameResult; }
 bool& DebugDumpEnabled() { return gDebugDumpEnabled; }
 TPreFilterSettings& PreFilterSettings() { return gPreFilterSettings; }
 TFixedParameterTable& FixedParameterDefaults() { return gFixedParameterDefaults; }

@@ -47,6 +47,13 @@ inline int32_t TruncToInt(double value) { return rounding_detail::SaturateToInt(
 // The largest integer not above the value.
 inline int32_t FloorToInt(double value) { return rounding_detail::SaturateToInt(std::floor(value)); }
 
+// A 64-bit integer in the int32 range, saturating.
+inline int32_t SaturateToInt32(int64_t value) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value > kMax ? kMax : value < kMin ? kMin : value);
+}
+
 // The nearest multiple of step, halves away from zero; value unchanged for step <= 0.
 double RoundToStep(double value, double step);
 

@@ -2,11 +2,10 @@
 
 #include "engine/step_functions.h"
 
-#include "base/error.h"
-#include "base/error_codes.h"
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
 #include "steps/evaluation/contour_elements.h"
+#include "steps/evaluation/form_deviation.h"
 #include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/center_line.h"
@@ -23,10 +22,6 @@
 
 namespace {
 
-// A step whose computation the library does not provide yet: it never reports
-// success, in any mode.
-void StepNotAvailable(int32_t) { Fail(ErrorCode::Internal); }
-
 // One row per step of kStepRows, so that each step family adds its own line.
 constexpr TStepBinding kBindings[] = {
     {StepId::Prefilter, CalcPrefilter},
@@ -41,7 +36,7 @@ constexpr TStepBinding kBindings[] = {
     {StepId::CutContour, CalcCutContour},
     {StepId::FineCenter, CalcFineCenter},
     {StepId::Radius, CalcRadius},
-    {StepId::FormDeviation, StepNotAvailable},
+    {StepId::FormDeviation, CalcFormDeviation},
     {StepId::KFactor, CalcKFactor},
     {StepId::Chamfer, CalcChamfer},
     {StepId::Chipping, CalcChipping},

@@ -92,4 +92,20 @@ TEST(LibraryLoadTest, FailuresReachTheHostAsTErr) {
   EXPECT_EQ(code, -101);
 }
 
+TEST(LibraryLoadTest, LoadingCreatesTheMainObject) {
+  LoadedLibrary library;
+  ASSERT_TRUE(library.Loaded());
+  auto* programCount = library.Get<int32_t()>("Sarvel_GetNumAvailableMeasProg");
+  auto* calculate = library.Get<int32_t(const int16_t*, const int16_t*, int32_t, int32_t, double, double, double)>(
+      "Sarvel_Calculate");
+  auto* radiusFile = library.Get<const char*()>("Sarvel_GetRadiusCorrTableFilename");
+  ASSERT_NE(programCount, nullptr);
+  ASSERT_NE(calculate, nullptr);
+  ASSERT_NE(radiusFile, nullptr);
+  EXPECT_EQ(programCount(), 0);  // an empty list, not the -1 of a missing main object
+  EXPECT_EQ(calculate(nullptr, nullptr, 2, 2, 1, 1, 1), -12502);
+  ASSERT_NE(radiusFile(), nullptr);
+  EXPECT_STREQ(radiusFile(), "");  // the table is not read while loading
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "steps/evaluation/chipping.h"
 #include "steps/evaluation/contour_elements.h"
 #include "steps/evaluation/evaluation_frame.h"
+#include "steps/evaluation/form_deviation.h"
 #include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
 #include "steps/geometry/center_line.h"
@@ -164,8 +165,9 @@ const TProtocolCase kCases[] = {
     {"Radius", 30, CalcRadius, 2,
      {{Image, WorkImage::LeveledHeight, 3}, {Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 51, 52, TFormTest::None, {},
      VRK_PID_RadRes_ResValid, [] { return LineHasNoSubArrays(VRK_LID_RC_Radius); }},
-    {"FormDeviation", 35, nullptr, 3, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 61, 62, TFormTest::Applicability,
-     {{1, 0, 0}, kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_FDRes_ResValid, {}},
+    {"FormDeviation", 35, CalcFormDeviation, 3, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 61, 62,
+     TFormTest::Applicability, {{1, 0, 0}, kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_FDRes_ResValid,
+     [] { return LineHasNoSubArrays(VRK_LID_FD_RefZ); }},
     {"KFactor", 40, CalcKFactor, 4,
      {{Flag, VRK_PID_CutRes_FineCenterValid, 15}, {AtLeast, VRK_PID_CutRes_CutLen, 16, 3}}, 71, 72,
      TFormTest::Applicability, {kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_KFRes_ResValid,

@@ -42,6 +42,8 @@ void RestoreEngineLoadState() {
   ClearFrom(StepId::SourceImages);
   ClearFrom(StepId::SpareImages);
   for (int32_t& tag : WorkImages().Tag) tag = 0;
+  // The invalidation leaves the masks; at load the work images have none.
+  for (int32_t slot = 0; slot < kWorkImageCount; ++slot) GetImageBuffer(slot).FreeValid();
   SetParamDefaults(-1);
   // Without a default: they hold 0 from their creation until an invalidation.
   for (int32_t id : {VRK_PID_LevRes_SlopeYHistZeroID, VRK_PID_LevRes_SlopeYHistDBLoID,

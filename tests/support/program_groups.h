@@ -1,29 +1,11 @@
 #pragma once
-// The eleven measurement program groups held by value, as the main object holds
-// them, for tests of the program file and of its conversion to the parameter set.
+// The eleven measurement program groups, as the main object holds them, for tests
+// of the program file and of its conversion to the parameter set.
 
 #include "api/meas_program_groups.h"
 #include "api/meas_program_keys.h"
 
-struct ProgramGroups {
-  TLocPrepGroup LocPrep;
-  TInfoGroup Info;
-  TOptionsGroup Options;
-  TRadEvalGroup RadEval;
-  TRatingGroup Rating;
-  TFormEvalGroup FormEval;
-  TPhaseEvalGroup PhaseEval;
-  TKFactGroup KFact;
-  TContEval1Group ContEval1;
-  TMeasGroup Meas;
-  TFormTypeGroup FormType;
-
-  TProgramGroupRefs Refs() {
-    return {&LocPrep, &FormType, &Info, &Options, &RadEval, &Rating, &FormEval, &PhaseEval, &KFact, &ContEval1, &Meas};
-  }
-
-  bool operator==(const ProgramGroups&) const = default;
-};
+using ProgramGroups = TProgramGroups;
 
 // Every field away from its start value, doubles with at most six significant
 // digits (so "%g" keeps them), and values that a read leaves as they are: texts

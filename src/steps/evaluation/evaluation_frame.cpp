@@ -41,6 +41,8 @@ constexpr int32_t kWithUserRating = 3;
 int32_t RatedLineCount() { return GetLineAs<TInt64Ar>(VRK_LID_Rate_Rate, 0).Count; }
 }  // namespace
 
+int32_t StatisticsRatingMode() { return ParamValue<bool>(VRK_PID_Fix_HasUserRating) ? kWithUserRating : kOwnRating; }
+
 void ExcludeOutlyingLines(const TDoubleAr& values, int32_t n, TRatedSum sum, int32_t exclude) {
   double mean = sum.Count != 0 ? sum.Sum / sum.Count : sum.Sum;
   const int32_t lines = RatedLineCount();
@@ -65,7 +67,7 @@ void ExcludeOutlyingLines(const TDoubleAr& values, int32_t n, TRatedSum sum, int
 
 void FillRatedStatistics(const TDoubleAr& values, int32_t n, int32_t slot) {
   const int32_t lines = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
-  const int32_t mode = ParamValue<bool>(VRK_PID_Fix_HasUserRating) ? kWithUserRating : kOwnRating;
+  const int32_t mode = StatisticsRatingMode();
   TStats work;
   work.Start(lines);
   for (int32_t i = 0; i < lines; ++i) {

@@ -36,6 +36,10 @@ struct TRatedSum {
 // distance), while more than one line stays rated.
 void ExcludeOutlyingLines(const TDoubleAr& values, int32_t n, TRatedSum sum, int32_t exclude);
 
+// How the statistics ask IsLineRated: with the host's overrides (mode 3) when
+// Fix_HasUserRating is set, else the evaluation's own decision (mode 1).
+int32_t StatisticsRatingMode();
+
 // The statistics of the lines rated for criterion n (with the host's overrides when
 // Fix_HasUserRating is set) into result slot `slot`, then rated.
 void FillRatedStatistics(const TDoubleAr& values, int32_t n, int32_t slot);

@@ -16,12 +16,6 @@
 #include "engine/work_images.h"
 #include "imaging/circle_fits.h"
 
-int32_t SaturateToInt32(int64_t value) {
-  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(std::clamp(value, kMin, kMax));
-}
-
 int32_t RoundToIntAtLeastOne(double value) {
   const int32_t rounded = RoundToInt(value);
   return rounded == 0 ? 1 : rounded;

@@ -138,7 +138,5 @@ struct TFinalFitShape {
 };
 TFinalFitShape FinalFitShape(double formFactor, double dropRate);
 
-// Saturates a 64-bit integer to the int32 range.
-int32_t SaturateToInt32(int64_t value);
 // RoundToInt with a result of 0 raised to 1.
 int32_t RoundToIntAtLeastOne(double value);

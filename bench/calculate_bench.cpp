@@ -1,0 +1,125 @@
+// Sarvel_Calculate on the 2000 x 1500 benchmark edge with 100 cut lines and every
+// evaluation the form type allows, whole and stage by stage: the host-side
+// pre-filter, steps 1, 10 and 20 and each evaluation. Every figure also comes as
+// "memcpy_units", its time per iteration over one memcpy of the image's digits
+// measured in the same run. One core: the library starts no thread.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "api/evaluation.h"
+#include "api/sarvel_api.h"
+#include "api/sarvels_main.h"
+#include "base/error.h"
+#include "edge_image.h"
+#include "engine/step_rows.h"
+#include "engine/vrk_api.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TBenchEdge {
+  TBenchEdge() {
+    edge_image::Fill(image);
+    digits.assign(image.Data, image.Data + image.Count);
+  }
+  TImBufValid image;
+  std::vector<int16_t> digits;
+};
+
+const TBenchEdge& Edge() {
+  static const TBenchEdge edge;
+  return edge;
+}
+
+// The best of many memcpy of the digits, in seconds.
+double MemcpySeconds() {
+  static const double seconds = [] {
+    const std::vector<int16_t>& digits = Edge().digits;
+    std::vector<int16_t> copy(digits.size());
+    double best = 1e9;
+    for (int run = 0; run < 50; ++run) {
+      const auto start = TClock::now();
+      std::memcpy(copy.data(), digits.data(), digits.size() * sizeof(int16_t));
+      benchmark::DoNotOptimize(copy.data());
+      best = std::min(best, std::chrono::duration<double>(TClock::now() - start).count());
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+// Runs body once per iteration and reports its time against the memcpy.
+template <class Body>
+void Measure(benchmark::State& state, Body body) {
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = TClock::now();
+    body();
+    seconds += std::chrono::duration<double>(TClock::now() - start).count();
+  }
+  state.counters["memcpy_units"] = seconds / static_cast<double>(state.iterations()) / MemcpySeconds();
+}
+
+int32_t CalculateEdge() {
+  const TImBufValid& image = Edge().image;
+  return Sarvel_Calculate(Edge().digits.data(), nullptr, image.SizeX, image.SizeY, image.ScaleX, image.ScaleY,
+                          image.ScaleZ);
+}
+
+void SelectEverything() {
+  Sarvel_SetParameterInt(21, 100);
+  Sarvel_SetParameterInt(31, 63);
+}
+
+void BM_MemcpyDigits(benchmark::State& state) {
+  Measure(state, [] {
+    static std::vector<int16_t> copy(Edge().digits.size());
+    std::memcpy(copy.data(), Edge().digits.data(), copy.size() * sizeof(int16_t));
+    benchmark::DoNotOptimize(copy.data());
+  });
+}
+
+void BM_SarvelCalculate(benchmark::State& state) {
+  SelectEverything();
+  if (CalculateEdge() != 0) state.SetLabel("calculation fails (steps not built)");
+  Measure(state, [] { benchmark::DoNotOptimize(CalculateEdge()); });
+}
+
+void BM_Prefilter(benchmark::State& state) {
+  TImBufValid image;
+  Measure(state, [&] {
+    image.Assign(&Edge().image, false);
+    PrefilterHeightImage(&image);
+  });
+}
+
+// One engine step again and again after a whole calculation has prepared what it
+// reads; a step that fails (not built yet) ends the benchmark with a note.
+void BM_Step(benchmark::State& state) {
+  const auto step = static_cast<int32_t>(state.range(0));
+  SelectEverything();
+  CalculateEdge();
+  try {
+    vrk_CE_RunFunction(step, StepMode::Compute);
+  } catch (const TErr& err) {
+    state.SkipWithError(("step fails with " + std::to_string(err.Code)).c_str());
+    return;
+  }
+  Measure(state, [&] { vrk_CE_RunFunction(step, StepMode::Compute); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SarvelCalculate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prefilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step)->ArgName("step")->Arg(1)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(35)->Arg(45)->Arg(50)->Arg(55)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
