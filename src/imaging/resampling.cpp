@@ -1,90 +1,114 @@
 #include "imaging/resampling.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <memory>
+#include <type_traits>
 
 #include "base/error.h"
 #include "base/error_codes.h"
-#include "base/rounding.h"
+#include "imaging/bilinear_sums.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
-#include "imaging/raw_block.h"
+#include "imaging/valid_image.h"
+
+// The walk over the region runs per pixel, so the conversions it needs are written
+// out inline for the library's validated images, with the operations of their virtual
+// forms in the same order (TImBufValid::DigitToZ and ZToDigit in the default mode,
+// TImBuf::CoordToPixel without offsets and strict, TdCS3D::ToLocal), and the parts
+// that do not change along a row or over the image computed once. An image of
+// another class goes through its virtual operations (a plain TImBuf, which has no
+// default height mode, fails there with -100).
 
 namespace {
 
 constexpr int kDefaultMode = -1;  // the image's default height mode
 
-// Per pixel of the whole image, the sum of the values spread onto it and the sum of
-// their weights, both in single precision, and the mask of the pixels that received
-// any weight. Results are compared exactly, so the arithmetic below is fixed: the
-// weights are products of single-precision fractions, a value times its weight is
-// formed in double precision and added to the single-precision sum.
-class TBilinearAccumulator {
+// A point's local frame, taken apart: the local coordinates of (x, y, h) are
+// Rot * ((x, y, h) - Origin), each row of the product summed from left to right.
+struct TLocalFrame {
+  explicit TLocalFrame(const TdCS3D& cs) : origin(cs.Origin), m(cs.Rot.m) {}
+
+  // The products with y - Origin.y, the same for a whole row of the image.
+  struct TRowPart {
+    double x, y, z;
+  };
+  TRowPart RowPart(double y) const {
+    const double dy = y - origin.y;
+    return {m[0][1] * dy, m[1][1] * dy, m[2][1] * dy};
+  }
+
+  TdPoint3D ToLocal(double x, const TRowPart& row, double h) const {
+    const double dx = x - origin.x, dz = h - origin.z;
+    return TdPoint3D(m[0][0] * dx + row.x + m[0][2] * dz, m[1][0] * dx + row.y + m[1][2] * dz,
+                     m[2][0] * dx + row.z + m[2][2] * dz);
+  }
+
+  TdPoint3D origin;
+  const double (&m)[3][3];
+};
+
+// The conversions of an image the walk needs: a digit's height in the default mode
+// and a local point's fractional pixel (without offsets, strict: false outside).
+class TInlineConversions {
  public:
-  TBilinearAccumulator(const TImBuf& img, const TRoi& region)
-      : sums_(ZeroedBlock(img.Count)),
-        weights_(ZeroedBlock(img.Count)),
+  explicit TInlineConversions(const TImBufValid& img)
+      : scaleZ_(img.ScaleZ),
+        offsetZ_(img.OffsetZ),
+        withOffset_(img.DefaultMode() == ZMode::WithOffset),
+        originX_(img.Origin.x),
+        originY_(img.Origin.y),
+        scaleX_(img.ScaleX),
+        scaleY_(img.ScaleY),
         sizeX_(img.SizeX),
-        count_(img.Count),
-        lastColumn_(region.Right - 1),
-        lastRow_(region.Bottom - 1) {
-    received_.AllocLike(&img, 0);
+        sizeY_(img.SizeY) {}
+
+  double Height(int16_t digit) const { return withOffset_ ? digit * scaleZ_ + offsetZ_ : digit * scaleZ_; }
+
+  // Written so that a NaN coordinate counts as outside.
+  bool Land(double x, double y, double* qx, double* qy) const {
+    *qx = (x + originX_) / scaleX_;
+    *qy = (y + originY_) / scaleY_;
+    return *qx >= 0 && *qx < sizeX_ && *qy >= 0 && *qy < sizeY_;
   }
 
-  // Spreads value onto the pixel that holds the fractional pixel q, which lies
-  // inside the image, and onto its right, lower and lower-right neighbours. A
-  // neighbour receives its share only while its column and row lie before the
-  // region's last ones (the region, not the image, bounds the spreading).
-  void Spread(TdPoint2D q, double value) {
-    const int32_t i = TruncToInt(q.x);
-    const int32_t j = TruncToInt(q.y);
-    const float fx = static_cast<float>(q.x - i);
-    const float fy = static_cast<float>(q.y - j);
-    const ptrdiff_t k = static_cast<ptrdiff_t>(j) * sizeX_ + i;
-    const bool right = i < lastColumn_;
-    Add(k, (1 - fx) * (1 - fy), value);
-    if (right) Add(k + 1, fx * (1 - fy), value);
-    if (j < lastRow_) {
-      Add(k + sizeX_, (1 - fx) * fy, value);
-      if (right) Add(k + sizeX_ + 1, fx * fy, value);
-    }
+  TBilinearSums::TDigitRule HeightRule() const {
+    return {TBilinearSums::TDigitRule::Kind::Height, scaleZ_, offsetZ_, withOffset_};
   }
-
-  // Every pixel with weight becomes valid with the digit toDigit(sum / weight), the
-  // quotient in double precision; every other pixel becomes 0 and invalid.
-  template <class ToDigit>
-  void Resolve(int16_t* digits, ToDigit toDigit) {
-    for (ptrdiff_t k = 0; k < count_; ++k) {
-      const bool hit = weights_[k] > 0;
-      received_.Data[k] = hit ? 1 : 0;
-      digits[k] = hit ? toDigit(static_cast<double>(sums_[k]) / weights_[k]) : int16_t{0};
-    }
-  }
-
-  const TValidField& Received() const { return received_; }
 
  private:
-  static std::unique_ptr<float[]> ZeroedBlock(int32_t count) {
-    std::unique_ptr<float[]> block(NewBlock<float>(count));
-    std::fill_n(block.get(), count, 0.0f);
-    return block;
+  double scaleZ_, offsetZ_;
+  bool withOffset_;
+  double originX_, originY_, scaleX_, scaleY_;
+  int32_t sizeX_, sizeY_;
+};
+
+// The same through the image's virtual operations.
+class TVirtualConversions {
+ public:
+  explicit TVirtualConversions(const TImBuf& img) : img_(img) {}
+
+  double Height(int16_t digit) const {
+    double h = 0;
+    img_.DigitToZ(digit, kDefaultMode, &h);
+    return h;
   }
 
-  void Add(ptrdiff_t k, float weight, double value) {
-    sums_[k] = static_cast<float>(sums_[k] + weight * value);
-    weights_[k] += weight;
+  bool Land(double x, double y, double* qx, double* qy) const {
+    TdPoint2D q;
+    const bool inside = img_.CoordToPixel(TdPoint2D(x, y), false, &q, true);
+    *qx = q.x;
+    *qy = q.y;
+    return inside;
   }
 
-  std::unique_ptr<float[]> sums_;
-  std::unique_ptr<float[]> weights_;
-  TValidField received_;
-  int32_t sizeX_;
-  int32_t count_;
-  int32_t lastColumn_;
-  int32_t lastRow_;
+  int16_t Digit(double z) const {
+    int16_t digit = 0;
+    img_.ZToDigit(z, kDefaultMode, &digit);  // a saturated digit is kept as it is
+    return digit;
+  }
+
+ private:
+  const TImBuf& img_;
 };
 
 // The steps both functions share: the checks of source, region and mask, the
@@ -128,38 +152,45 @@ class TResampling {
   // Spreads every region pixel that the working mask marks valid. The pixel's world
   // X and Y (without offsets) start at geometry's position of the region's first
   // pixel and advance by repeated addition of the source's pitch: X restarts in
-  // every row. heightAt(k) is the height of pixel k, asked for every region pixel;
-  // the point is taken into the local frame and lands on geometry's pixel grid,
-  // where it spreads valueAt(k, local) when it falls inside the image.
-  template <class HeightAt, class ValueAt>
-  void Spread(TBilinearAccumulator& sums, const TImBuf& geometry, const TdCS3D& cs, HeightAt heightAt,
-              ValueAt valueAt) const {
+  // every row. The point (X, Y, height of pixel k) is taken into the local frame and
+  // lands on geometry's pixel grid, where it spreads valueAt(k, local) when it falls
+  // inside the image. Invalid pixels are passed over before their height is looked
+  // up, which has no effect for conversions that cannot fail; the first pixel's
+  // height is always asked for, so that conversions that fail do so here.
+  template <class Conversions, class ValueAt>
+  void Spread(TBilinearSums& sums, const TImBuf& geometry, const Conversions& conversions, const int16_t* heights,
+              const TdCS3D& cs, ValueAt valueAt) const {
     TdPoint2D start;
     geometry.PixelToCoordI(TiPoint2D(region_.Left, region_.Top), false, &start);
     const double stepX = src_->ScaleX;
     const double stepY = src_->ScaleY;
+    const int32_t sizeX = src_->SizeX;
     const uint8_t* valid = working_.Data;
+    const TLocalFrame frame(cs);
+    conversions.Height(heights[static_cast<ptrdiff_t>(region_.Top) * sizeX + region_.Left]);
     double y = start.y;
     for (int32_t row = region_.Top; row < region_.Bottom; ++row, y += stepY) {
+      const TLocalFrame::TRowPart rowPart = frame.RowPart(y);
       double x = start.x;
-      const ptrdiff_t rowStart = static_cast<ptrdiff_t>(row) * src_->SizeX;
+      const ptrdiff_t rowStart = static_cast<ptrdiff_t>(row) * sizeX;
       for (int32_t column = region_.Left; column < region_.Right; ++column, x += stepX) {
         const ptrdiff_t k = rowStart + column;
-        const double h = heightAt(k);
         if (!valid[k]) continue;
-        const TdPoint3D local = cs.ToLocal(TdPoint3D(x, y, h));
-        TdPoint2D q;
-        if (geometry.CoordToPixel(TdPoint2D(local.x, local.y), false, &q, true)) sums.Spread(q, valueAt(k, local));
+        const TdPoint3D local = frame.ToLocal(x, rowPart, conversions.Height(heights[k]));
+        double qx, qy;
+        if (conversions.Land(local.x, local.y, &qx, &qy)) sums.Spread(qx, qy, valueAt(k, local));
       }
     }
   }
 
-  // The means into the result digits by toDigit, the validity into maskOut, then
-  // the digits handed to the result image.
-  template <class ToDigit>
-  void Finish(TBilinearAccumulator& sums, TValidField* maskOut, ToDigit toDigit) {
-    sums.Resolve(result_.Digits(), toDigit);
-    if (maskOut) maskOut->Assign(&sums.Received());
+  // The received pixels into maskOut (when given) and their digits into the result
+  // by resolve(digits, mask bytes or null), then the digits handed to the result
+  // image. Everything that reads the input is done by then, so maskOut may be the
+  // input mask itself.
+  template <class Resolve>
+  void Finish(const TImBuf& img, TValidField* maskOut, Resolve resolve) {
+    if (maskOut) maskOut->AllocLike(&img, -1);  // every byte is written
+    resolve(result_.Digits(), maskOut ? maskOut->Data : nullptr);
     result_.Commit();
   }
 
@@ -176,11 +207,15 @@ class TResampling {
   TValidField working_;
 };
 
-// The integer part of the value (toward zero), limited to the digit range.
-int16_t TruncatedDigit(double value) {
-  constexpr int32_t kMin = std::numeric_limits<int16_t>::min();
-  constexpr int32_t kMax = std::numeric_limits<int16_t>::max();
-  return static_cast<int16_t>(std::clamp(TruncToInt(value), kMin, kMax));
+// The library's validated images (any class derived from TImBufValid, none of which
+// changes the conversions) get the inline forms; other images their virtual ones.
+template <class Body>
+void WithConversions(const TImBuf& img, Body body) {
+  if (const auto* validated = dynamic_cast<const TImBufValid*>(&img)) {
+    body(TInlineConversions(*validated));
+  } else {
+    body(TVirtualConversions(img));
+  }
 }
 
 }  // namespace
@@ -189,18 +224,18 @@ void ImBufTransform(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, TValid
   RunImageFunction([&] {
     TResampling job(src, dst, r, mask, cs);
     if (cs.IsIdentity()) return job.CopyUnresampled(maskOut, job.Input());
-    TBilinearAccumulator sums(*src, *r);
-    const auto heightAt = [src](ptrdiff_t k) {
-      double h = 0;
-      src->DigitToZ(src->Data[k], kDefaultMode, &h);
-      return h;
-    };
+    TBilinearSums sums(*src, *r);
     const auto localHeight = [](ptrdiff_t, const TdPoint3D& local) { return local.z; };
-    job.Spread(sums, *src, cs, heightAt, localHeight);
-    job.Finish(sums, maskOut, [src](double mean) {
-      int16_t digit = 0;
-      src->ZToDigit(mean, kDefaultMode, &digit);  // a saturated digit is kept as it is
-      return digit;
+    WithConversions(*src, [&](const auto& conversions) {
+      job.Spread(sums, *src, conversions, src->Data, cs, localHeight);
+      using TConversions = std::decay_t<decltype(conversions)>;
+      job.Finish(*src, maskOut, [&](int16_t* digits, uint8_t* received) {
+        if constexpr (std::is_same_v<TConversions, TInlineConversions>) {
+          sums.Resolve(conversions.HeightRule(), digits, received);
+        } else {
+          sums.ResolveBy([&](double mean) { return conversions.Digit(mean); }, digits, received);
+        }
+      });
     });
   });
 }
@@ -212,14 +247,14 @@ void ImBufTransformByHeight(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask
     if (cs.IsIdentity()) return job.CopyUnresampled(maskOut, extraMask ? extraMask : job.Input());
     if (!height || height->SizeX != src->SizeX || height->SizeY != src->SizeY) Fail(ErrorCode::ImageOperation);
     if (extraMask) job.RestrictTo(extraMask);
-    TBilinearAccumulator sums(*src, *r);
-    const auto heightAt = [height](ptrdiff_t k) {
-      double h = 0;
-      height->DigitToZ(height->Data[k], kDefaultMode, &h);
-      return h;
-    };
-    const auto rawDigit = [src](ptrdiff_t k, const TdPoint3D&) { return static_cast<double>(src->Data[k]); };
-    job.Spread(sums, *height, cs, heightAt, rawDigit);
-    job.Finish(sums, maskOut, [](double mean) { return TruncatedDigit(mean + 0.5); });
+    TBilinearSums sums(*src, *r);
+    const int16_t* values = src->Data;
+    const auto rawDigit = [values](ptrdiff_t k, const TdPoint3D&) { return static_cast<double>(values[k]); };
+    WithConversions(*height, [&](const auto& conversions) {
+      job.Spread(sums, *height, conversions, height->Data, cs, rawDigit);
+    });
+    job.Finish(*src, maskOut, [&](int16_t* digits, uint8_t* received) {
+      sums.Resolve({TBilinearSums::TDigitRule::Kind::HalfUp}, digits, received);
+    });
   });
 }
