@@ -6,6 +6,10 @@
 // weight is formed in double precision and added to the single-precision sum, and a
 // mean is the sum over the weight in double precision.
 
+#include <emmintrin.h>
+
+#include <emmintrin.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +80,58 @@ class TBilinearSums {
   };
   static_assert(sizeof(TCell) == 2 * sizeof(float));
 
+  // (sum, weight) += (share, weight) in double precision, rounded back.
+  static void AddPair(TCell* cell, __m128d increment) {
+    const __m128 stored = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell)));
+    const __m128d sum = _mm_add_pd(_mm_cvtps_pd(stored), increment);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell), _mm_castps_si128(_mm_cvtpd_ps(sum)));
+  }
+
+ public:
+  // Spread in vector form, for a walk that spreads many points: a view of the sums
+  // kept in the walk's own registers (the stores into the cells would otherwise make
+  // the compiler reload the sums' fields after each of them).
+  class TVectorSpreader {
+   public:
+    explicit TVectorSpreader(TBilinearSums& sums)
+        : cells_(sums.cells_.get()),
+          sizeX_(sums.sizeX_),
+          lastColumn_(sums.lastColumn_),
+          lastRow_(sums.lastRow_) {
+      SARVELS_DCHECK(sums.count_ % sums.sizeX_ == 0);
+      sizeY_ = sums.count_ / sums.sizeX_;
+    }
+
+    // weights holds the four shares (1 - fx)(1 - fy), fx (1 - fy), (1 - fx) fy and
+    // fx fy of the pixel (i, j) inside the image, in single precision as Spread forms
+    // them, and value the value in both lanes. Each cell adds the value times its
+    // weight to its sum and the weight to its weight in one double-precision
+    // addition rounded to single precision: for the weight that is the same as the
+    // single-precision addition of Spread, since a double holds more than twice a
+    // float's digits plus two, so rounding twice rounds like once.
+    void Spread(int32_t i, int32_t j, __m128 weights, __m128d value) const {
+      SARVELS_DCHECK(i >= 0 && i < sizeX_ && j >= 0 && j < sizeY_);
+      TCell* cell = cells_ + static_cast<ptrdiff_t>(j) * sizeX_ + i;
+      const __m128d upperWeights = _mm_cvtps_pd(weights);
+      const __m128d lowerWeights = _mm_cvtps_pd(_mm_movehl_ps(weights, weights));
+      const __m128d upperShares = _mm_mul_pd(upperWeights, value);
+      const __m128d lowerShares = _mm_mul_pd(lowerWeights, value);
+      const bool right = i < lastColumn_;
+      AddPair(cell, _mm_unpacklo_pd(upperShares, upperWeights));
+      if (right) AddPair(cell + 1, _mm_unpackhi_pd(upperShares, upperWeights));
+      if (j < lastRow_) {
+        AddPair(cell + sizeX_, _mm_unpacklo_pd(lowerShares, lowerWeights));
+        if (right) AddPair(cell + sizeX_ + 1, _mm_unpackhi_pd(lowerShares, lowerWeights));
+      }
+    }
+
+   private:
+    TCell* cells_;
+    int32_t sizeX_, sizeY_ = 0;
+    int32_t lastColumn_, lastRow_;
+  };
+
+ private:
   std::unique_ptr<TCell[]> cells_;
   int32_t sizeX_;
   int32_t count_;
