@@ -50,6 +50,24 @@ constexpr int32_t kMaxColumnRadius = 127;
   ForEachInRow(n, [&](int32_t i) { out[i] = static_cast<uint8_t>(row[i] & ~(first[i] | second[i])); });
 }
 
+// One step along a row, inside it: out[i] = in[i] where in[i - 1] and in[i + 1] are
+// valid, else 0 (in and out point at the row's second pixel).
+[[gnu::noinline]] void ErodeInner(const uint8_t* __restrict in, int32_t n, uint8_t* __restrict out) {
+  ForEachInRow(n, [&](int32_t i) {
+    const uint8_t neighbours = (in[i - 1] != 0) & (in[i + 1] != 0) ? 0xFF : 0;
+    out[i] = static_cast<uint8_t>(in[i] & neighbours);
+  });
+}
+
+// One step down the columns: out = row where the rows above and below are valid.
+[[gnu::noinline]] void KeepBetweenValid(const uint8_t* __restrict above, const uint8_t* __restrict row,
+                                        const uint8_t* __restrict below, int32_t n, uint8_t* __restrict out) {
+  ForEachInRow(n, [&](int32_t i) {
+    const uint8_t neighbours = (above[i] != 0) & (below[i] != 0) ? 0xFF : 0;
+    out[i] = static_cast<uint8_t>(row[i] & neighbours);
+  });
+}
+
 // The column counters of the rows that enter and leave the window.
 [[gnu::noinline]] void CountInvalid(const uint8_t* __restrict entering, int32_t n, uint8_t* __restrict counts) {
   ForEachInRow(n, [&](int32_t i) { counts[i] = static_cast<uint8_t>(counts[i] + (entering[i] == 0)); });
@@ -69,7 +87,8 @@ constexpr int32_t kMaxColumnRadius = 127;
 // out[i] = row[i] where no invalid pixel is counted in the column's window, else 0.
 [[gnu::noinline]] void KeepUncounted(const uint8_t* __restrict row, const uint8_t* __restrict counts, int32_t n,
                                      uint8_t* __restrict out) {
-  ForEachInRow(n, [&](int32_t i) { out[i] = counts[i] == 0 ? row[i] : 0; });
+  // Both bytes read in every lane: a byte read only on a condition is not vectorized.
+  ForEachInRow(n, [&](int32_t i) { out[i] = static_cast<uint8_t>(row[i] & (counts[i] == 0 ? 0xFF : 0)); });
 }
 
 // Erodes rows of one width along X by a radius: out[x] = in[x] when every byte of in
@@ -91,10 +110,17 @@ class TRowEroder {
       std::memcpy(out, in, static_cast<size_t>(width_));
       return;
     }
+    if (radius_ == 1) {  // the common step, in one pass; width >= 2
+      out[0] = in[1] != 0 ? in[0] : 0;
+      ErodeInner(in + 1, width_ - 2, out + 1);
+      out[width_ - 1] = in[width_ - 2] != 0 ? in[width_ - 1] : 0;
+      return;
+    }
     // The widening below overwrites the padding as well.
-    std::memset(flags_.get(), 0, static_cast<size_t>(radius_));
+    const auto pad = static_cast<size_t>(padded_ - width_) / 2;  // radius_, as a size
+    std::memset(flags_.get(), 0, pad);
     InvalidFlags(in, width_, flags_.get() + radius_);
-    std::memset(flags_.get() + radius_ + width_, 0, static_cast<size_t>(radius_));
+    std::memset(flags_.get() + radius_ + width_, 0, pad);
     // flags[i] becomes the OR over span flags from i on, span doubling while it fits
     // the window of length 2 radius + 1; two such ORs, at x and at the window's end
     // less span, then cover the window of x exactly.
@@ -149,6 +175,17 @@ void ErodePass(TValidField& mask, int32_t radiusX, int32_t radiusY) {
   const std::unique_ptr<uint8_t[]> ring(NewBlock<uint8_t>(static_cast<int64_t>(ringRows) * width));
   const std::unique_ptr<uint8_t[]> counts(NewBlock<uint8_t>(width));
   auto ringRow = [&](int32_t y) { return ring.get() + PixelIndex(width, 0, y % ringRows); };
+  if (radiusY == 1) {  // the common step: the rows above and below, no counters
+    rows.Erode(maskRow(0), ringRow(0));
+    rows.Erode(maskRow(1), ringRow(1));  // height >= 2
+    for (int32_t y = 0; y < height; ++y) {
+      const uint8_t* above = ringRow(y > 0 ? y - 1 : y);
+      const uint8_t* below = ringRow(y + 1 < height ? y + 1 : y);  // the row itself stands for a missing one
+      KeepBetweenValid(above, ringRow(y), below, width, maskRow(y));
+      if (y + 2 < height) rows.Erode(maskRow(y + 2), ringRow(y + 2));
+    }
+    return;
+  }
   std::memset(counts.get(), 0, static_cast<size_t>(width));
   for (int32_t y = 0; y <= radiusY; ++y) {  // radiusY < height
     rows.Erode(maskRow(y), ringRow(y));

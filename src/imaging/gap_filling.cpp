@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "base/debug_check.h"
-#include "base/rounding.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
 #include "imaging/raw_block.h"
@@ -39,20 +38,29 @@ struct TGapLine {
   uint8_t& Valid(int32_t i) const { return valid[i * stride]; }
 };
 
+// floor(v) limited to the digit range, for a v between two digits (give or take the
+// rounding of the repeated addition): far inside the int32 range, so the whole part
+// toward zero, less one below a negative non-integer, is the floor.
 int16_t FloorToShort(double v) {
-  return static_cast<int16_t>(std::clamp<int32_t>(FloorToInt(v), std::numeric_limits<int16_t>::min(),
+  SARVELS_DCHECK(v > -65536.0 && v < 65536.0);
+  int32_t whole = static_cast<int32_t>(v);
+  whole -= v < whole;
+  return static_cast<int16_t>(std::clamp<int32_t>(whole, std::numeric_limits<int16_t>::min(),
                                                   std::numeric_limits<int16_t>::max()));
 }
 
 // The pixels strictly between the valid pixels a and b, from a towards b: the value
 // grows by a constant step by repeated addition and each digit is its floor.
 void Interpolate(const TGapLine& line, int32_t a, int32_t b) {
-  const double step = (static_cast<double>(line.Digit(b)) - line.Digit(a)) / (b - a);
-  double v = line.Digit(a);
+  int16_t* const digits = line.digits;
+  uint8_t* const valid = line.valid;
+  const ptrdiff_t stride = line.stride;
+  const double step = (static_cast<double>(digits[b * stride]) - digits[a * stride]) / (b - a);
+  double v = digits[a * stride];
   for (int32_t i = a + 1; i < b; ++i) {
     v = v + step;
-    line.Digit(i) = FloorToShort(v);
-    line.Valid(i) = 1;
+    digits[i * stride] = FloorToShort(v);
+    valid[i * stride] = 1;
   }
 }
 
