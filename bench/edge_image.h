@@ -15,7 +15,7 @@ inline constexpr int kSizeX = 2000;
 inline constexpr int kSizeY = 1500;
 inline constexpr int16_t kInvalidDigit = -32768;
 
-inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
+inline TEdgeShape Shape(int sizeX = kSizeX, int sizeY = kSizeY) {
   TEdgeShape shape;
   shape.SizeX = sizeX;
   shape.SizeY = sizeY;
@@ -27,6 +27,11 @@ inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
   shape.TiltY = 0.5;
   shape.Noise = 3;
   shape.InvalidShare = 0.02;
+  return shape;
+}
+
+inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
+  const TEdgeShape shape = Shape(sizeX, sizeY);
   TEdgeImage edge = MakeEdgeImage(shape);
   for (size_t i = 0; i < edge.Digits.size(); ++i) {
     if (edge.Valid[i] == 0) edge.Digits[i] = kInvalidDigit;
@@ -39,6 +44,19 @@ inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
   img.SetData(edge.Digits.data());
   img.Valid.Alloc(sizeX, sizeY, 1);
   for (size_t i = 0; i < edge.Valid.size(); ++i) img.Valid.Data[i] = edge.Valid[i];
+}
+
+// The class image of the flank mask for the same edge (class value x 1000 with a Z
+// scale of 0.001), every pixel valid.
+inline void FillClasses(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
+  const TEdgeShape shape = Shape(sizeX, sizeY);
+  img.Alloc(sizeX, sizeY, 1);
+  img.ScaleX = shape.ScaleX;
+  img.ScaleY = shape.ScaleY;
+  img.ScaleZ = 0.001;
+  img.UpdateOrigin();
+  img.SetData(MakeClassDigits(shape).data());
+  img.Valid.Alloc(sizeX, sizeY, 1);
 }
 
 }  // namespace edge_image

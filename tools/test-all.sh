@@ -14,7 +14,7 @@ jobs=$(nproc)
 # builds need. The Wine commands come from "wine"; "wine64" holds the 64-bit loader.
 packages=(cmake ninja-build g++ binutils clang libclang-rt-14-dev googletest libgtest-dev
           libbenchmark-dev g++-mingw-w64-x86-64-posix mingw-w64 binutils-mingw-w64-x86-64
-          wine wine64)
+          wine wine64 libtsan2)
 commands=(cmake:cmake ctest:cmake ninja:ninja-build g++:g++ nm:binutils clang++:clang
           x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
           x86_64-w64-mingw32-objdump:binutils-mingw-w64-x86-64
@@ -46,6 +46,19 @@ configure_and_build "$build/sanitize" -DSARVELS_SANITIZE=ON -DCMAKE_BUILD_TYPE=R
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_ctest sanitize "$build/sanitize"
+
+echo "== building with ThreadSanitizer"
+# The engine's test program holds the tests in which a second thread calls the
+# exports that may run during a step (user break, busy, the readers of what a step
+# writes). Only that program is built; it runs whole, in one process, and any report
+# of ThreadSanitizer fails the suite.
+tsan=$build/tsan
+cmake -S "$root" -B "$tsan" -G Ninja -DSARVELS_WERROR=ON -DSARVELS_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$tsan" -j "$jobs" --target test_engine
+echo "== suite tsan"
+if ! (cd "$tsan/tests" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./test_engine --gtest_brief=1); then
+  failed+=(tsan)
+fi
 
 echo "== building fuzz targets"
 fuzz=$build/fuzz

@@ -2,6 +2,7 @@
 // that they are constructed in load order, before the loader notification runs, and
 // destroyed in reverse order at unload. None of them reads a file.
 
+#include <mutex>
 #include <string>
 
 #include "api/fixed_parameters.h"
@@ -51,6 +52,7 @@ TdCS3D gLevCoordSystem;
 TLineRegistry gLineRegistry;
 TParamArray gParamRegistry;
 TResultBuffer gResultBuffer;
+std::mutex gResultSlotLock;  // held while a result slot is written or copied
 
 TBasicParam* const kPrototypes[] = {&gProtoBool,   &gProtoChar,   &gProtoShort, &gProtoInt,
                                     &gProtoLong,   &gProtoDouble, &gProtoUShort, &gProtoULong,
@@ -86,6 +88,7 @@ TImArray& WorkImages() { return gWorkImages; }
 TdCS3D& LevCoordSystem() { return gLevCoordSystem; }
 TLineRegistry& LineRegistry() { return gLineRegistry; }
 TResultBuffer& ResultBuffer() { return gResultBuffer; }
+std::mutex& ResultSlotLock() { return gResultSlotLock; }
 
 TBasicParam& ParamPrototype(int32_t typeID) {
   if (typeID < ParamType::Bool || typeID > ParamType::Point) Fail(ErrorCode::UnknownTypeId);

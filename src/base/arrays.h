@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/layout_pins.h"
 #include "base/plane_geometry.h"
 #include "base/statistics.h"
 
@@ -174,7 +175,9 @@ class TpArrayBaseAr : public TArrayBase {
 };
 
 // Layout of the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TArrayBase, Count) == 8 && offsetof(TArrayBase, TempCount) == 12 &&
               offsetof(TArrayBase, KeepMem) == 16 && offsetof(TArrayBase, Capacity) == 20 &&
               offsetof(TArrayBase, Data) == 24 && offsetof(TArrayBase, Temp) == 32 && sizeof(TArrayBase) == 40);
 static_assert(sizeof(TBoolAr) == 40 && sizeof(TCuStatsAr) == 40 && sizeof(TpArrayBaseAr) == 40);
+SARVELS_LAYOUT_PINS_END

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/layout_pins.h"
+
 class TErr {
  public:
   explicit TErr(int32_t code = 0) : Code(code) {}
@@ -24,6 +26,7 @@ class TErr {
   bool Flag2 = false;
 };
 
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TErr, Code) == 8);
 static_assert(offsetof(TErr, Module) == 12);
 static_assert(offsetof(TErr, Location) == 16);
@@ -31,6 +34,7 @@ static_assert(offsetof(TErr, Info) == 20);
 static_assert(offsetof(TErr, Flag1) == 24);
 static_assert(offsetof(TErr, Flag2) == 25);
 static_assert(sizeof(TErr) == 32);
+SARVELS_LAYOUT_PINS_END
 
 // Raises a TErr with the code alone (module, location, info 0, flags false).
 [[noreturn]] inline void Fail(int32_t code) { throw TErr(code); }

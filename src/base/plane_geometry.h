@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/layout_pins.h"
+
 class TdLBuffer;
 
 class TdPoint2D {
@@ -128,6 +130,7 @@ class TdRect2D {
 TiPoint2D RoundPoint(const TdPoint2D& p);
 
 // Field offsets are interface; these hold for the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(sizeof(TdPoint2D) == 24 && offsetof(TdPoint2D, x) == 8 && offsetof(TdPoint2D, y) == 16);
 static_assert(sizeof(TiPoint2D) == 16 && offsetof(TiPoint2D, x) == 8 && offsetof(TiPoint2D, y) == 12);
 static_assert(sizeof(TdVect2D) == 32 && offsetof(TdVect2D, Len) == 8 && offsetof(TdVect2D, DirX) == 16 &&
@@ -135,3 +138,4 @@ static_assert(sizeof(TdVect2D) == 32 && offsetof(TdVect2D, Len) == 8 && offsetof
 static_assert(sizeof(TdRect2D) == 56 && offsetof(TdRect2D, Min) == 8 && offsetof(TdRect2D, Max) == 32);
 static_assert(sizeof(TdLine2D) == 64 && offsetof(TdLine2D, x) == 8 && offsetof(TdLine2D, Len) == 32 &&
               offsetof(TdLine2D, DirX) == 40 && offsetof(TdLine2D, Valid) == 56);
+SARVELS_LAYOUT_PINS_END

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/arrays.h"
+#include "base/layout_pins.h"
 
 class TdLBuffer : public TArrayBase {
  public:
@@ -84,7 +85,9 @@ class TdLBuffer : public TArrayBase {
 };
 
 // Layout of the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TdLBuffer, Valid) == 40 && offsetof(TdLBuffer, TempValid) == 48 &&
               offsetof(TdLBuffer, ValidEnabled) == 56 && offsetof(TdLBuffer, OffsetX) == 64 &&
               offsetof(TdLBuffer, OffsetZ) == 72 && offsetof(TdLBuffer, ScaleX) == 80 &&
               offsetof(TdLBuffer, ScaleZ) == 88 && sizeof(TdLBuffer) == 96);
+SARVELS_LAYOUT_PINS_END

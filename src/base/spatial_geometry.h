@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "base/layout_pins.h"
+
 class TdPoint3D {
  public:
   TdPoint3D() = default;
@@ -77,9 +79,11 @@ class TdCS3D {
 };
 
 // Layout of the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(sizeof(TdPoint3D) == 32 && offsetof(TdPoint3D, x) == 8 && offsetof(TdPoint3D, y) == 16 &&
               offsetof(TdPoint3D, z) == 24);
 static_assert(sizeof(T3DMatrix) == 80 && offsetof(T3DMatrix, m) == 8);
 static_assert(offsetof(TdCS3D, Origin) == 8 && offsetof(TdCS3D, Angles) == 40 && offsetof(TdCS3D, Rot) == 72 &&
               offsetof(TdCS3D, Inv) == 152 && offsetof(TdCS3D, InvValid) == 232 &&
               offsetof(TdCS3D, ByAngles) == 233 && sizeof(TdCS3D) == 240);
+SARVELS_LAYOUT_PINS_END

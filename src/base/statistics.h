@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/layout_pins.h"
+
 // A list of doubles that grows by exactly one value per Add.
 class TCustomDAr {
  public:
@@ -137,6 +139,7 @@ class TStats : public TCustomStats {
 };
 
 // Layout of the x86-64 ABIs of both builds (std::string is 32 bytes in both).
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(sizeof(TCustomDAr) == 24 && offsetof(TCustomDAr, Data) == 8 && offsetof(TCustomDAr, Count) == 16);
 static_assert(offsetof(TCustomStats, Values) == 8 && offsetof(TCustomStats, DispUnitFactor) == 32 &&
               offsetof(TCustomStats, DispUnit) == 40 && offsetof(TCustomStats, DispDecimals) == 72 &&
@@ -152,3 +155,4 @@ static_assert(offsetof(TCustomStats, Values) == 8 && offsetof(TCustomStats, Disp
               offsetof(TCustomStats, RatedValue) == 208 && offsetof(TCustomStats, Deviation) == 216 &&
               sizeof(TCustomStats) == 224);
 static_assert(offsetof(TStats, DispTag) == 224 && sizeof(TStats) == 232);
+SARVELS_LAYOUT_PINS_END

@@ -9,7 +9,7 @@ void SetFunctionState(int32_t group, int32_t value) {
 }
 
 int32_t GetFunctionState(int32_t group) {
-  return IsFunctionGroup(group) ? EngineState().FunctionStates[group - 1] : -2;
+  return IsFunctionGroup(group) ? EngineState().FunctionStates[group - 1].Load() : -2;
 }
 
 void ResetAllFunctionStates() { EngineState().FunctionStates.fill(-1); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/relaxed_atomic.h"
 #include "engine/param.h"
 
 // Typed references to the form-type parameters (IDs 2 to 18), bound at module
@@ -31,13 +32,16 @@ struct TFormTypeParams {
 inline constexpr int32_t kFunctionGroupCount = 7;
 inline constexpr int32_t kRatingExcludeCount = 32;
 
+// The numbers are read by exports that a host may call from another thread while a
+// step writes them (the last executed step, the function states, the selection and
+// the rating-exclude counts), so each is a relaxed atomic: never torn.
 struct TEngineState {
-  int32_t LastExecutedStep = 0;
-  int32_t CalculationSelection = 0;  // bit mask of the evaluations step 70 runs
-  std::array<int32_t, kRatingExcludeCount> RatingExclude{};
+  TRelaxedAtomic<int32_t> LastExecutedStep = 0;
+  TRelaxedAtomic<int32_t> CalculationSelection = 0;  // bit mask of the evaluations step 70 runs
+  std::array<TRelaxedAtomic<int32_t>, kRatingExcludeCount> RatingExclude{};
   // Index g-1 is function group g: 1 geometry steps, 2 radius, 3 form deviation,
   // 4 K-factor, 5 chamfer, 6 chipping, 7 contour elements. -1 not computed, 0 done.
-  std::array<int32_t, kFunctionGroupCount> FunctionStates{};
+  std::array<TRelaxedAtomic<int32_t>, kFunctionGroupCount> FunctionStates{};
   TFormTypeParams FormTypeParams;
 };
 

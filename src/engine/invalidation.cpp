@@ -92,7 +92,7 @@ void ResetLines(std::initializer_list<TIdRange> ranges) {
 void ResetResultStats(int32_t step) {
   ForEachEvaluation(step, [](const TStepRow& evaluation) {
     for (const TIdRange& range : evaluation.Outputs.Slots) {
-      for (int32_t slot = range.First; slot <= range.Last; ++slot) GetResultSlot(slot).ClearValues();
+      for (int32_t slot = range.First; slot <= range.Last; ++slot) ClearResultValues(slot);
     }
   });
 }

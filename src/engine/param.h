@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "base/layout_pins.h"
 #include "engine/param_types.h"
 
 class TBasicParam {
@@ -33,9 +34,11 @@ class TBasicParam {
   bool CheckHigh;
 };
 
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TBasicParam, TypeID) == 8 && offsetof(TBasicParam, GroupID) == 12 &&
               offsetof(TBasicParam, Name) == 16 && offsetof(TBasicParam, CheckLow) == 48 &&
               offsetof(TBasicParam, CheckHigh) == 49 && sizeof(TBasicParam) == 56);
+SARVELS_LAYOUT_PINS_END
 
 template <class T>
 class TParam : public TBasicParam {
@@ -106,6 +109,7 @@ class TParam<TdRect2D> : public TBasicParam {
 
 // The typed fields follow the base's fields directly: the base's tail padding after
 // the check flags is reused (same on both builds).
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(sizeof(TParam<bool>) == 56 && offsetof(TParam<bool>, Value) == 50 &&
               offsetof(TParam<bool>, Min) == 51 && offsetof(TParam<bool>, Max) == 52);
 static_assert(sizeof(TParam<int32_t>) == 64 && offsetof(TParam<int32_t>, Value) == 52 &&
@@ -114,3 +118,4 @@ static_assert(sizeof(TParam<double>) == 80 && offsetof(TParam<double>, Value) ==
               offsetof(TParam<double>, Min) == 64 && offsetof(TParam<double>, Max) == 72);
 static_assert(sizeof(TParam<TdLine2D>) == 248 && offsetof(TParam<TdLine2D>, Value) == 56);
 static_assert(sizeof(TParam<TdRect2D>) == 224);
+SARVELS_LAYOUT_PINS_END

@@ -33,11 +33,14 @@ void ApplyDisplayDefault(int32_t index, TStats& slot) {
   }
 }
 
-// Runs action(index, slot) for one result index, or for all of them with -1.
+// Runs action(index, slot) for one result index, or for all of them with -1, each
+// slot under the slot lock.
 template <class Action>
 void ForEachResult(int32_t index, Action action) {
-  if (index != -1) return action(index, GetResultSlot(index));
-  for (int32_t i = kFirstResultIndex; i <= kLastResultIndex; ++i) action(i, ResultBuffer()[i]);
+  if (index != -1) return ChangeResultSlot(index, [&](TStats& slot) { action(index, slot); });
+  for (int32_t i = kFirstResultIndex; i <= kLastResultIndex; ++i) {
+    ChangeResultSlot(i, [&](TStats& slot) { action(i, slot); });
+  }
 }
 
 }  // namespace
@@ -47,10 +50,30 @@ TStats& GetResultSlot(int32_t index) {
   return ResultBuffer()[index];
 }
 
+TStats CopyResultSlot(int32_t index) {
+  const TStats& slot = GetResultSlot(index);
+  const std::lock_guard<std::mutex> lock(ResultSlotLock());
+  return slot;
+}
+
+void StoreRatedResult(int32_t index, const TCustomStats& results) {
+  ChangeResultSlot(index, [&](TStats& slot) {
+    slot.AssignResults(results);
+    slot.Rate();
+  });
+}
+
+void ClearResultValues(int32_t index) {
+  ChangeResultSlot(index, [](TStats& slot) { slot.ClearValues(); });
+}
+
 void InitResultBuffer() {
   // Reset is the constructed state: tag 0, no values, limits or rating, display
   // factor 1 without unit or decimals, range disabled.
-  for (TStats& slot : ResultBuffer()) slot.Reset();
+  {
+    const std::lock_guard<std::mutex> lock(ResultSlotLock());
+    for (TStats& slot : ResultBuffer()) slot.Reset();
+  }
   ResetResultDisplay(-1);
 }
 

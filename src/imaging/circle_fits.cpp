@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "base/rounding.h"
 #include "ovel/ovel.h"
 
@@ -29,6 +30,7 @@ struct TAlgebraicCircle {
 // their matrix cannot be inverted. The sums run in point order, so a fit over the same
 // points gives the same bits however the points were selected.
 bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, TAlgebraicCircle& circle) {
+  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
   double sxx = 0, sxy = 0, sx = 0, syy = 0, sy = 0, count = 0;
   double sxRR = 0, syRR = 0, sRR = 0;  // RR = x^2 + y^2
   for (int i = 0; i < n; ++i) {
@@ -69,6 +71,7 @@ double Residual(const double* x, const double* y, int i, const TAlgebraicCircle&
 
 double MeanDeviation(const double* x, const double* y, const char* use, int n, const TAlgebraicCircle& circle,
                      double radius) {
+  SARVELS_DCHECK(circle.count > 0);
   double sum = 0;
   for (int i = 0; i < n; ++i) {
     if (IsUsed(use, i)) sum += std::fabs(Residual(x, y, i, circle, radius));
@@ -89,6 +92,7 @@ double Fail(double* cx, double* cy) {
 // are used and has set meanDev to -1.
 double FitUsedPoints(const double* x, const double* y, const char* use, int n, double* cx, double* cy,
                      double* meanDev) {
+  SARVELS_DCHECK(CountUsed(use, n) >= 3 && *meanDev == -1);
   TAlgebraicCircle circle;
   if (!FitAlgebraicCircle(x, y, use, n, circle)) return Fail(cx, cy);
   const double radius = std::sqrt(std::fabs(circle.radiusSquared));

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/debug_check.h"
+#include "base/layout_pins.h"
 #include "base/plane_geometry.h"
 #include "imaging/roi.h"
 
@@ -88,7 +90,11 @@ class TImBuf {
   void CheckRoi(const TRoi* r) const;
 
   bool HasData() const { return Data != nullptr; }
-  int16_t At(int x, int y) const { return Data[static_cast<ptrdiff_t>(y) * SizeX + x]; }
+  // The digit of pixel (x, y), which must lie in the image.
+  int16_t At(int x, int y) const {
+    SARVELS_DCHECK(x >= 0 && x < SizeX && y >= 0 && y < SizeY);
+    return Data[static_cast<ptrdiff_t>(y) * SizeX + x];
+  }
 
   int32_t Kind = 0;  // 1 height image, 0 camera image
   int32_t SizeX = 0;
@@ -121,6 +127,7 @@ class TImBuf {
 };
 
 // Field offsets are interface; these hold for the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TImBuf, Kind) == 8 && offsetof(TImBuf, SizeX) == 12 && offsetof(TImBuf, SizeY) == 16 &&
               offsetof(TImBuf, Count) == 20 && offsetof(TImBuf, Data) == 24);
 static_assert(offsetof(TImBuf, Origin) == 32 && offsetof(TImBuf, Centered) == 56 &&
@@ -133,3 +140,4 @@ static_assert(offsetof(TImBuf, ExtraX) == 128 && offsetof(TImBuf, ExtraY) == 136
               offsetof(TImBuf, MinDigit) == 152 && offsetof(TImBuf, MaxDigit) == 154 &&
               offsetof(TImBuf, MinMaxValid) == 156);
 static_assert(sizeof(TImBuf) == 160);
+SARVELS_LAYOUT_PINS_END

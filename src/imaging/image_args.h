@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/debug_check.h"
 #include "imaging/height_image.h"
 #include "imaging/roi.h"
 #include "imaging/valid_field.h"
@@ -69,7 +70,10 @@ class ResultDigits {
 
   TImBuf& Target() const { return *target_; }
   int16_t* Digits() const { return digits_; }
-  int16_t& At(int32_t x, int32_t y) const { return digits_[static_cast<ptrdiff_t>(y) * target_->SizeX + x]; }
+  int16_t& At(int32_t x, int32_t y) const {
+    SARVELS_DCHECK(x >= 0 && x < target_->SizeX && y >= 0 && y < target_->SizeY);
+    return digits_[static_cast<ptrdiff_t>(y) * target_->SizeX + x];
+  }
 
   // Hands the digits to the target and marks them written.
   void Commit();

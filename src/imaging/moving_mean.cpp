@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/debug_check.h"
 #include "imaging/raw_block.h"
 
 // Both builds target x86-64, where SSE2 belongs to the base instruction set; the
@@ -79,6 +80,7 @@ void GatherColumns(const int16_t* const* rows, int32_t width, int16_t* columns) 
 
 // rows[k][j] := columns[j * 8 + k] for the first rowCount rows.
 void ScatterColumns(const int16_t* columns, int32_t width, int16_t* const* rows, int32_t rowCount) {
+  SARVELS_DCHECK(rowCount >= 1 && rowCount <= kLanes);
   int32_t j = 0;
   for (; j + kLanes <= width; j += kLanes) {
     __m128i block[kLanes];
@@ -104,7 +106,9 @@ TRowMeanPass::TRowMeanPass(int32_t window, int32_t width)
       half_((window - 1) / 2),
       divider_(window),
       columns_(NewBlock<int16_t>(int64_t{width} * kBand)),
-      means_(NewBlock<int16_t>(int64_t{width} * kBand)) {}
+      means_(NewBlock<int16_t>(int64_t{width} * kBand)) {
+  SARVELS_DCHECK(width >= 1);
+}
 
 void TRowMeanPass::Run(TDigitRows in, TDigitRows out, int32_t rows) {
   static_assert(kBand == kLanes);
@@ -126,6 +130,7 @@ void TRowMeanPass::Run(TDigitRows in, TDigitRows out, int32_t rows) {
 // running sums of eight rows advance together; the whole band is read before any
 // of it is written.
 void TRowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_t rows) {
+  SARVELS_DCHECK(rows >= 1 && rows <= kBand);
   GatherColumns(in, width_, columns_.get());
   // Locals, so that the stores below cannot be taken to change them.
   const TruncatingDivider divider = divider_;
@@ -160,7 +165,9 @@ TColumnMeanPass::TColumnMeanPass(int32_t window, int32_t width, bool inPlace)
       width_(width),
       divider_(window),
       sums_(NewBlock<int32_t>(width)),
-      kept_(inPlace ? NewBlock<int16_t>(int64_t{window + 1} * width) : nullptr) {}
+      kept_(inPlace ? NewBlock<int16_t>(int64_t{window + 1} * width) : nullptr) {
+  SARVELS_DCHECK(width >= 1);
+}
 
 const int16_t* TColumnMeanPass::Keep(const int16_t* row, int32_t index) {
   if (!kept_) return row;
@@ -174,6 +181,7 @@ const int16_t* TColumnMeanPass::Kept(int32_t index) const {
 }
 
 void TColumnMeanPass::Run(TDigitRows in, TDigitRows out, int32_t count) {
+  SARVELS_DCHECK(count >= 1);
   const int32_t half = (window_ - 1) / 2, last = count - 1;
   int32_t* sums = sums_.get();
   std::fill_n(sums, width_, 0);
@@ -193,6 +201,8 @@ void TColumnMeanPass::Run(TDigitRows in, TDigitRows out, int32_t count) {
     const int32_t entering = y + half + 1;
     const int16_t* enter = entering <= last ? Keep(in.Row(entering), entering) : in.Row(last);
     const int32_t leaving = std::max(y - half, 0);
+    // In place, the kept copies of `window + 1` rows hold both ends of the window.
+    SARVELS_DCHECK(entering - leaving <= window_);
     const int16_t* leave = kept_ ? Kept(leaving) : in.Row(leaving);
     EmitMeans(output, enter, leave);
   }

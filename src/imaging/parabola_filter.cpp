@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/debug_check.h"
 #include "base/error_codes.h"
 #include "base/rounding.h"
 #include "imaging/failure_frames.h"
@@ -70,6 +71,8 @@ void ImBufParabolaFilterY(TImBuf* img, TRoi* r) {
         std::fill(out, out + width, int16_t{0});
         continue;
       }
+      // The kernel's rows lie inside the region: the margins keep it off the edges.
+      SARVELS_DCHECK(y - kHalfWidth >= r->Top && y + kHalfWidth < r->Bottom);
       std::fill(sums.begin(), sums.end(), 0.0);
       for (int32_t l = 0; l < kTaps; ++l) {
         const int16_t* z = img->Data + PixelIndex(img->SizeX, r->Left, y - kHalfWidth + l);

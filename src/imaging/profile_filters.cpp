@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/debug_check.h"
 #include "base/error_codes.h"
 #include "base/profile_line.h"
 #include "imaging/raw_block.h"
@@ -32,7 +33,9 @@ double MedianOfThree(double a, double b, double c) {
   return std::max(a, std::min(b, c));
 }
 
+// Both passes keep two end samples on each side: the callers pass at least five.
 void MedianPass(const double* z, double* t, int n) {
+  SARVELS_DCHECK(n >= 5);
   t[0] = z[0];
   t[1] = z[1];
   for (int i = 2; i <= n - 3; ++i) t[i] = MedianOfThree(z[i - 2], MedianOfThree(z[i - 1], z[i], z[i + 1]), z[i + 2]);
@@ -41,6 +44,7 @@ void MedianPass(const double* z, double* t, int n) {
 }
 
 void MeanPass(const double* z, double* t, int n) {
+  SARVELS_DCHECK(n >= 5);
   t[0] = (z[0] + z[1] + z[2]) / 3;
   t[1] = (z[0] + z[1] + z[2] + z[3]) * 0.25;
   double sum = z[0] + z[1] + z[2] + z[3] + z[4];
@@ -76,6 +80,7 @@ constexpr int kMaxTransformLength = 32768;
 // Continues z[pad .. pad + n - 1] by `pad` samples at each end along the slope of its
 // two end samples, each by adding the slope once more to the sample before.
 void ExtendAlongEndSlopes(double* b, int pad, int n) {
+  SARVELS_DCHECK(n >= 2 && pad >= 0);
   const int first = pad, last = pad + n - 1;
   const double down = b[first] - b[first + 1];
   double v = b[first];
@@ -100,6 +105,7 @@ void Transform(double* re, double* im, double* cosines, double* sines, int m, bo
 // a = 3 / c^2: 0 for the mean, rising toward 1 above the cut-off c. The weight of
 // index k is applied to index k and to index m - 1 - k.
 void WeighShortWaves(double* re, double* im, int m, double c) {
+  SARVELS_DCHECK(m >= 4 && (m & (m - 1)) == 0 && c > 0);
   const double a = 3 / (c * c);
   for (int k = 0; k < m / 2; ++k) {
     const double kk = static_cast<double>(k) * k;
@@ -124,6 +130,7 @@ constexpr double kMinDiskRadius = 1e-6;
 // than r along x lifts the disk to side z[j] + sqrt(r^2 - d^2); the result is the
 // disk's point nearest to the profile, back in the profile's own sign.
 double DiskEnvelopeAt(const double* z, int n, int i, double step, double r, double side) {
+  SARVELS_DCHECK(i >= 0 && i < n && step > 0 && r > 0);
   const double rr = r * r;
   double reach = side * z[i] + std::sqrt(rr);
   for (const int direction : {1, -1}) {
@@ -141,6 +148,8 @@ void ProfileMeanFilter(TdLBuffer* line, int window) {
   if (line->Count <= 0 || line->GetData() == nullptr) Fail(ErrorCode::InvalidArgument);
   if (window < 3 || window >= kRingSize) Fail(ErrorCode::InvalidArgument);
   const int width = window | 1, half = window / 2;
+  // The ring holds the whole window and the sample that enters as one leaves.
+  SARVELS_DCHECK(width < kRingSize);
   const int n = line->Count;
   double* z = line->GetData();
   std::array<double, kRingSize> ring;
@@ -172,6 +181,7 @@ void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass) {
   const int pad = 4 * cutoff, length = n + 8 * cutoff;
   int m = 4;
   while (m < length && m < kMaxTransformLength) m *= 2;
+  SARVELS_DCHECK(m >= length);  // the padded profile and its mirror fit the transform
 
   const std::unique_ptr<double[]> re(NewBlock<double>(m)), im(NewBlock<double>(m));
   const std::unique_ptr<double[]> cosines(NewBlock<double>(m / 2)), sines(NewBlock<double>(m / 2));

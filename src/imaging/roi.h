@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/layout_pins.h"
+
 struct TRoi {
   static constexpr int32_t kFullExtent = -1;
 
@@ -29,5 +31,7 @@ struct TRoi {
   int32_t Bottom = 0;
 };
 
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(sizeof(TRoi) == 16 && offsetof(TRoi, Left) == 0 && offsetof(TRoi, Top) == 4 &&
               offsetof(TRoi, Right) == 8 && offsetof(TRoi, Bottom) == 12);
+SARVELS_LAYOUT_PINS_END

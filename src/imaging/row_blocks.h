@@ -13,14 +13,21 @@
 #include <cstddef>
 #include <cstdint>
 
-// The index of pixel (x, y) in a raster sizeX wide, in the width of pointers.
-inline ptrdiff_t PixelIndex(int32_t sizeX, int32_t x, int32_t y) { return static_cast<ptrdiff_t>(y) * sizeX + x; }
+#include "base/debug_check.h"
+
+// The index of pixel (x, y) in a raster sizeX wide, in the width of pointers. x may
+// be sizeX, the end of a row.
+inline ptrdiff_t PixelIndex(int32_t sizeX, int32_t x, int32_t y) {
+  SARVELS_DCHECK(x >= 0 && x <= sizeX && y >= 0);
+  return static_cast<ptrdiff_t>(y) * sizeX + x;
+}
 
 inline constexpr int32_t kRowBlock = 16;
 
 // body(i) for i = 0 ... count - 1.
 template <class Body>
 inline void ForEachInRow(int32_t count, Body&& body) {
+  SARVELS_DCHECK(count >= 0);
   int32_t i = 0;
   for (; i + kRowBlock <= count; i += kRowBlock) {
     for (int32_t j = 0; j < kRowBlock; ++j) body(i + j);
@@ -32,6 +39,7 @@ inline void ForEachInRow(int32_t count, Body&& body) {
 // keeps one accumulator per lane, which the blocks update as one vector.
 template <class Body>
 inline void ForEachInRowByLane(int32_t count, Body&& body) {
+  SARVELS_DCHECK(count >= 0);
   int32_t i = 0;
   for (; i + kRowBlock <= count; i += kRowBlock) {
     for (int32_t lane = 0; lane < kRowBlock; ++lane) body(i + lane, lane);

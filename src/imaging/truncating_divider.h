@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "base/debug_check.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,10 +26,14 @@ class TruncatingDivider {
   // divisor: odd, 3 to kMaxDivisor (the caller guarantees it).
   explicit TruncatingDivider(int32_t divisor)
       : multiplier_(static_cast<uint32_t>(((uint64_t{1} << 32) + static_cast<uint64_t>(divisor) - 1) /
-                                          static_cast<uint64_t>(divisor))) {}
+                                          static_cast<uint64_t>(divisor))) {
+    // The error bound above holds for odd divisors of this range only.
+    SARVELS_DCHECK(divisor >= 3 && divisor <= kMaxDivisor && divisor % 2 == 1);
+  }
 
   // trunc(sum / divisor) for |sum| < kSumBound.
   int32_t Divide(int32_t sum) const {
+    SARVELS_DCHECK(sum > -kSumBound && sum < kSumBound);
     const uint32_t sign = sum < 0 ? ~uint32_t{0} : 0;
     const uint32_t magnitude = (static_cast<uint32_t>(sum) ^ sign) - sign;
     const auto quotient = static_cast<uint32_t>((uint64_t{magnitude} * multiplier_) >> 32);
@@ -37,6 +43,7 @@ class TruncatingDivider {
 #if defined(__SSE2__)
   // Divide on four lanes.
   __m128i Divide(__m128i sums) const {
+    SARVELS_DCHECK(LanesWithinBound(sums));
     const __m128i multiplier = _mm_set1_epi32(static_cast<int32_t>(multiplier_));
     const __m128i sign = _mm_srai_epi32(sums, 31);
     const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(sums, sign), sign);
@@ -50,5 +57,16 @@ class TruncatingDivider {
 #endif
 
  private:
+#if defined(__SSE2__)
+  static bool LanesWithinBound(__m128i sums) {
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    for (const int32_t sum : lanes) {
+      if (sum <= -kSumBound || sum >= kSumBound) return false;
+    }
+    return true;
+  }
+#endif
+
   uint32_t multiplier_;
 };

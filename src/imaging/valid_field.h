@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/layout_pins.h"
 #include "base/plane_geometry.h"
 #include "imaging/roi.h"
 
@@ -60,6 +61,8 @@ class TValidField {
 };
 
 // Field offsets are interface; these hold for the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TValidField, Data) == 8 && offsetof(TValidField, SizeX) == 16 &&
               offsetof(TValidField, SizeY) == 20 && offsetof(TValidField, Count) == 24);
 static_assert(sizeof(TValidField) == 32);
+SARVELS_LAYOUT_PINS_END

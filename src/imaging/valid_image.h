@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/layout_pins.h"
 #include "base/plane_geometry.h"
 #include "imaging/height_image.h"
 #include "imaging/valid_field.h"
@@ -61,6 +62,8 @@ class TImBufValid : public TImBuf {
 };
 
 // Field offsets are interface; these hold for the x86-64 ABIs of both builds.
+SARVELS_LAYOUT_PINS_BEGIN
 static_assert(offsetof(TImBufValid, Valid) == 160 && offsetof(TImBufValid, ValidValue) == 192 &&
               offsetof(TImBufValid, UseOffsetXY) == 200 && offsetof(TImBufValid, ZWithOffset) == 201);
 static_assert(sizeof(TImBufValid) == 208);
+SARVELS_LAYOUT_PINS_END

@@ -26,7 +26,11 @@ bool Ovel_MedianFilterLine(int16_t* out, const int16_t* digits, uint16_t sizeX, 
                            TOvelRegion region, uint16_t windowX, uint16_t windowY, int32_t sampleBytes);
 
 // Inverse of a 3 x 3 matrix (row by row; order must be 3). False, with inverse
-// unwritten, when the determinant is not finite or its magnitude is below 1e-200.
+// unwritten, for an entry that is not finite, a zero row, a matrix singular relative
+// to its size (its determinant below 1e-12 of the product of its row lengths, the
+// determinant's largest possible magnitude: exactly singular matrices, whose
+// rounding leaves a determinant of noise, included), and an inverse that overflows.
+// The test does not depend on the scale of the rows: 1e-67 x I is inverted.
 // a and inverse may be the same array.
 bool Ovel_InverseMatrix(const double* a, double* inverse, int32_t order);
 

@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <type_traits>
-#include <variant>
+#include <tuple>
 
 #include "api/evaluation_par.h"
-#include "api/parameter_id_table.h"
 
 namespace {
 
@@ -58,21 +56,113 @@ TEST(TEvalParNumberTest, StoreRefusesValuesThatStayNonFinite) {
   EXPECT_EQ(limited.Default, 90);
 }
 
-TEST(TSarvelsEvaluationParTest, EveryRecordStartsAtItsDefault) {
-  TSarvelsEvaluationPar set;
-  for (const TParameterSetIdRow& row : ParameterSetIdTable) {
-    std::visit(
-        [&](auto member) {
-          if constexpr (std::is_same_v<decltype(member(set)), TEvalParFlagPair>) {
-            const TEvalParFlagPair flags = member(set);
-            EXPECT_EQ(flags.First->Value, flags.First->Default) << row.Name;
-            EXPECT_EQ(flags.Second->Value, flags.Second->Default) << row.Name;
-          } else {
-            EXPECT_EQ(member(set).Value, member(set).Default) << row.Name;
-          }
-        },
-        row.Member);
+// The members of the set with their defaults and limits as the interface documents
+// them, written out here by hand; elements of a member are listed once for all five.
+using Set = TSarvelsEvaluationPar;
+struct TBoolDefault {
+  const char* name;
+  const TEvalParBool& (*record)(const Set&, int element);
+  int elements;
+  bool value;
+};
+template <class T>
+struct TNumberDefault {
+  const char* name;
+  const TEvalParNumber<T>& (*record)(const Set&, int element);
+  int elements;
+  T value;
+  bool limited;
+  T min, max;
+};
+#define MEMBER(member) [](const Set& s, int) -> const auto& { return s.member; }, 1
+#define ELEMENTS(member)                                                  \
+  [](const Set& s, int k) -> const auto& { return s.member[k]; },         \
+      static_cast<int>(std::tuple_size_v<decltype(Set::member)>)
+
+const TBoolDefault kBoolDefaults[] = {
+    {"isSplitFlank_L", MEMBER(isSplitFlank_L), false}, {"isSplitFlank_H", MEMBER(isSplitFlank_H), false},
+    {"ForceLevelOnFlanks", MEMBER(ForceLevelOnFlanks), false}, {"ContourCorr", MEMBER(ContourCorr), true},
+    {"isReduceZ", MEMBER(isReduceZ), false},         {"InvertZProf", MEMBER(InvertZProf), false},
+    {"isReduceZAuto", MEMBER(isReduceZAuto), false}, {"notFixedLength", MEMBER(notFixedLength), true},
+    {"isOuterSearch", MEMBER(isOuterSearch), true},  {"isFullIteration", MEMBER(isFullIteration), true},
+    {"SkipLeveling", MEMBER(SkipLeveling), false},   {"isFixedLevelingX", MEMBER(isFixedLevelingX), false},
+    {"isFixedLevelingY", MEMBER(isFixedLevelingY), false}, {"useManCont", MEMBER(useManCont), false},
+    {"UseManRanges", MEMBER(UseManRanges), false},   {"MainEvalMode", MEMBER(MainEvalMode), false},
+    {"calcAbsAng", ELEMENTS(calcAbsAng), false},     {"calcContAng", ELEMENTS(calcContAng), false},
+    {"calcLen", ELEMENTS(calcLen), false},           {"useNomRad", MEMBER(useNomRad), false},
+    {"useNomEllipse", MEMBER(useNomEllipse), false},
+};
+const TNumberDefault<int32_t> kIntDefaults[] = {
+    {"CEdgeType", MEMBER(CEdgeType), 0, false, 0, 0},
+    {"FlankTypeI_L", MEMBER(FlankTypeI_L), 0, true, 0, 1},
+    {"FlankTypeI_H", MEMBER(FlankTypeI_H), 0, true, 0, 1},
+    {"FlankTypeO_L", MEMBER(FlankTypeO_L), 0, true, 0, 1},
+    {"FlankTypeO_H", MEMBER(FlankTypeO_H), 0, true, 0, 1},
+    {"Undetectable", MEMBER(Undetectable), -1, true, -1, 4},
+    {"EvalOpt", MEMBER(EvalOpt), 21, false, 0, 0},
+    {"LineCount", MEMBER(LineCount), 100, false, 0, 0},
+    {"ExcludeCount", MEMBER(ExcludeCount), 0, false, 0, 0},
+    {"EvalMode", MEMBER(EvalMode), 0, true, 0, 1},
+    {"RefFlank", MEMBER(RefFlank), 0, true, 0, 1},
+    {"AbsAngMode", ELEMENTS(AbsAngMode), 0, true, -1, 4},
+    {"ContAngMode", ELEMENTS(ContAngMode), 0, true, 0, 4},
+    {"LenMode", ELEMENTS(LenMode), 0, true, 0, 4},
+};
+constexpr double kLowest = std::numeric_limits<double>::lowest();
+constexpr double kHighest = std::numeric_limits<double>::max();
+const TNumberDefault<double> kDoubleDefaults[] = {
+    {"ChamferAngle", MEMBER(ChamferAngle), 90, false, 0, 0},
+    {"WedgeAngleLo", MEMBER(WedgeAngleLo), 15, false, 0, 0},
+    {"WedgeAngleHi", MEMBER(WedgeAngleHi), 15, false, 0, 0},
+    {"LeftBorder", MEMBER(LeftBorder), 0.5, true, -1, 1},
+    {"RightBorder", MEMBER(RightBorder), 0.5, true, -1, 1},
+    {"ReducedZ", MEMBER(ReducedZ), 0.05, false, 0, 0},
+    {"SearchThres", MEMBER(SearchThres), 0.001, false, 0, 0},
+    {"FitLength", MEMBER(FitLength), 0.01, false, 0, 0},
+    {"FitFormFactor", MEMBER(FitFormFactor), 0, true, -1, 1},
+    {"FixedLevelingX", MEMBER(FixedLevelingX), 0, false, 0, 0},
+    {"FixedLevelingY", MEMBER(FixedLevelingY), 0, false, 0, 0},
+    {"ManRegLo", ELEMENTS(ManRegLo), 0, false, 0, 0},
+    {"ManRegHi", ELEMENTS(ManRegHi), 0, false, 0, 0},
+    {"BreakOffThres", MEMBER(BreakOffThres), 0.002, true, 0.0001, 100},
+    {"FixedAngle", MEMBER(FixedAngle), 90, true, 10, 170},
+    {"ManStartL1", MEMBER(ManStartL1), 0, false, 0, 0},
+    {"ManEndL1", MEMBER(ManEndL1), 0, false, 0, 0},
+    {"ManStartL3", MEMBER(ManStartL3), 0, false, 0, 0},
+    {"ManEndL3", MEMBER(ManEndL3), 0, false, 0, 0},
+    {"HolderTiltHor", MEMBER(HolderTiltHor), 0, false, 0, 0},
+    {"HolderTiltVer", MEMBER(HolderTiltVer), 0, false, 0, 0},
+    {"NomRad", MEMBER(NomRad), 0.05, false, 0, 0},
+    {"NomSemiAxis_A", MEMBER(NomSemiAxis_A), 0.05, false, 0, 0},
+    {"NomSemiAxis_B", MEMBER(NomSemiAxis_B), 0.03, false, 0, 0},
+    {"LAreaLoPos", MEMBER(LAreaLoPos), 0, true, kLowest, 0},
+    {"LAreaHiPos", MEMBER(LAreaHiPos), 0, true, kLowest, 0},
+    {"UAreaLoPos", MEMBER(UAreaLoPos), 0, true, 0, kHighest},
+    {"UAreaHiPos", MEMBER(UAreaHiPos), 0, true, 0, kHighest},
+};
+#undef ELEMENTS
+#undef MEMBER
+
+template <class T>
+void ExpectNumberDefaults(const Set& set, const TNumberDefault<T>& row) {
+  for (int k = 0; k < row.elements; ++k) {
+    const TEvalParNumber<T>& record = row.record(set, k);
+    SCOPED_TRACE(::testing::Message() << row.name << " element " << k);
+    ExpectRecord(record, row.value, row.name);
+    EXPECT_EQ(record.HasLimits, row.limited);
+    if (row.limited) ExpectLimits(record, row.min, row.max, row.name);
   }
+}
+
+// Every member, each element of the five-element members included, starts at the
+// documented default with the documented limits; the program object is not set.
+TEST(TSarvelsEvaluationParTest, EveryMemberStartsAtItsDocumentedDefault) {
+  const Set set;
+  for (const TBoolDefault& row : kBoolDefaults) {
+    for (int k = 0; k < row.elements; ++k) ExpectRecord(row.record(set, k), row.value, row.name);
+  }
+  for (const auto& row : kIntDefaults) ExpectNumberDefaults(set, row);
+  for (const auto& row : kDoubleDefaults) ExpectNumberDefaults(set, row);
   EXPECT_EQ(set.MeasProgram, nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <variant>
@@ -9,6 +10,7 @@
 
 #include "api/evaluation_par.h"
 #include "api/parameter_transfer.h"
+#include "engine/form_type.h"
 #include "engine/module.h"
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
@@ -192,6 +194,161 @@ TEST_F(ParameterTransferTest, EveryGroupArrivesUnchangedInTheEngine) {
   ExpectEngineHolds(kDistinctive);
   EXPECT_EQ(Engine<int32_t>("FTy_NamingType").Value, 1);
   EXPECT_EQ(Engine<int32_t>("FTy_CEdgeSubTypeF").Value, 1);
+}
+
+// The transfer table as the interface documents it, written out here by hand: each
+// member of the set and the registry name of the engine parameter it reaches.
+template <class Record>
+struct TRow {
+  const char* engine;
+  Record& (*member)(TSarvelsEvaluationPar&);
+};
+#define ROW(record, member, engine) \
+  TRow<record> { engine, [](TSarvelsEvaluationPar& s) -> record& { return s.member; } }
+#define ELEMENT_ROWS(record, member, engine)                                              \
+  ROW(record, member[0], engine "_0"), ROW(record, member[1], engine "_1"),               \
+      ROW(record, member[2], engine "_2"), ROW(record, member[3], engine "_3"),           \
+      ROW(record, member[4], engine "_4")
+
+const TRow<TEvalParBool> kBoolRows[] = {
+    ROW(TEvalParBool, isSplitFlank_L, "FTy_SplitFlank_0"),
+    ROW(TEvalParBool, isSplitFlank_H, "FTy_SplitFlank_1"),
+    ROW(TEvalParBool, ForceLevelOnFlanks, "FTy_ForceLevelOnFlanks"),
+    ROW(TEvalParBool, ContourCorr, "CLn_ContourCorr"),
+    ROW(TEvalParBool, isReduceZ, "Pre_IsLimitZ"),
+    ROW(TEvalParBool, InvertZProf, "Pre_IsInvertZ"),
+    ROW(TEvalParBool, isReduceZAuto, "Pre_IsAutoZLimit"),
+    ROW(TEvalParBool, isOuterSearch, "Rad_isOuterSearch"),
+    ROW(TEvalParBool, isFullIteration, "Rad_isFullIteration"),
+    ROW(TEvalParBool, SkipLeveling, "Lev_SkipLeveling"),
+    ROW(TEvalParBool, isFixedLevelingX, "Lev_isFixedLevelingX"),
+    ROW(TEvalParBool, isFixedLevelingY, "Lev_isFixedLevelingY"),
+    ROW(TEvalParBool, useManCont, "Lev_useManCont"),
+    ROW(TEvalParBool, UseManRanges, "KF_UseManRanges"),
+    ROW(TEvalParBool, MainEvalMode, "KF_ISO13715"),
+    ROW(TEvalParBool, calcAbsAng[4], "CE1_calcAbsAng_4"),
+    ELEMENT_ROWS(TEvalParBool, calcContAng, "CE1_calcContAng"),
+    ELEMENT_ROWS(TEvalParBool, calcLen, "CE1_calcLen"),
+    ROW(TEvalParBool, useNomRad, "FDv_useNomRad"),
+    ROW(TEvalParBool, useNomEllipse, "FDv_useNomEllipse"),
+};
+// Sent negated.
+const TRow<TEvalParBool> kNegatedRows[] = {ROW(TEvalParBool, notFixedLength, "Rad_isFixedLength")};
+// The transfer switches these on in the set before it sends them.
+const TRow<TEvalParBool> kForcedRows[] = {
+    ROW(TEvalParBool, calcAbsAng[0], "CE1_calcAbsAng_0"), ROW(TEvalParBool, calcAbsAng[1], "CE1_calcAbsAng_1"),
+    ROW(TEvalParBool, calcAbsAng[2], "CE1_calcAbsAng_2"), ROW(TEvalParBool, calcAbsAng[3], "CE1_calcAbsAng_3")};
+const TRow<TEvalParInt> kIntRows[] = {
+    ROW(TEvalParInt, LineCount, "CLn_LineCount"),
+    ROW(TEvalParInt, EvalMode, "KF_EvalMode"),
+    ROW(TEvalParInt, RefFlank, "KF_RefFlank"),
+    ELEMENT_ROWS(TEvalParInt, AbsAngMode, "CE1_AbsAngMode"),
+    ELEMENT_ROWS(TEvalParInt, ContAngMode, "CE1_ContAngMode"),
+    ELEMENT_ROWS(TEvalParInt, LenMode, "CE1_LenMode"),
+};
+const TRow<TEvalParDouble> kDoubleRows[] = {
+    ROW(TEvalParDouble, LeftBorder, "Pre_LeftBorder"),
+    ROW(TEvalParDouble, RightBorder, "Pre_RightBorder"),
+    ROW(TEvalParDouble, ReducedZ, "Pre_ManZLimit"),
+    ROW(TEvalParDouble, SearchThres, "Rad_SearchThres"),
+    ROW(TEvalParDouble, FitLength, "Rad_FitLength"),
+    ROW(TEvalParDouble, FitFormFactor, "Rad_FitFormFactor"),
+    ROW(TEvalParDouble, FixedLevelingX, "Lev_FixedLevelingX"),
+    ROW(TEvalParDouble, FixedLevelingY, "Lev_FixedLevelingY"),
+    ELEMENT_ROWS(TEvalParDouble, ManRegLo, "Cut_ManRegLo"),
+    ELEMENT_ROWS(TEvalParDouble, ManRegHi, "Cut_ManRegHi"),
+    ROW(TEvalParDouble, BreakOffThres, "KF_BreakOffThres"),
+    ROW(TEvalParDouble, FixedAngle, "KF_FixedAngle"),
+    ROW(TEvalParDouble, ManStartL1, "KF_ManStartL1"),
+    ROW(TEvalParDouble, ManEndL1, "KF_ManEndL1"),
+    ROW(TEvalParDouble, ManStartL3, "KF_ManStartL3"),
+    ROW(TEvalParDouble, ManEndL3, "KF_ManEndL3"),
+    ROW(TEvalParDouble, HolderTiltHor, "CE1_HolderTiltHor"),
+    ROW(TEvalParDouble, HolderTiltVer, "CE1_HolderTiltVer"),
+    ROW(TEvalParDouble, NomRad, "FDv_NomRad"),
+    ROW(TEvalParDouble, NomSemiAxis_A, "FDv_NomSemiAxis_A"),
+    ROW(TEvalParDouble, NomSemiAxis_B, "FDv_NomSemiAxis_B"),
+    ROW(TEvalParDouble, LAreaLoPos, "FDv_LAreaLoPos"),
+    ROW(TEvalParDouble, LAreaHiPos, "FDv_LAreaHiPos"),
+    ROW(TEvalParDouble, UAreaLoPos, "FDv_UAreaLoPos"),
+    ROW(TEvalParDouble, UAreaHiPos, "FDv_UAreaHiPos"),
+};
+#undef ELEMENT_ROWS
+#undef ROW
+
+// The form-type rows are limited after the send, so their values are chosen per
+// round inside the limits, with the edge type 2 wherever the undetectable top is.
+struct TFormTypeRound {
+  int32_t edgeType, flankI0, flankI1, flankO0, flankO1, undetectable;
+  double chamferAngle, wedgeAngleLo, wedgeAngleHi;
+};
+constexpr TFormTypeRound kFormTypeRounds[] = {
+    {2, 1, 0, 1, 0, 2, 41.5, 4.25, 50.5},  {2, 0, 1, 1, 1, 0, 42.5, 5.25, 51.5},
+    {1, 1, 1, 0, 0, -1, 43.5, 6.25, 52.5}, {1, 0, 0, 0, 1, 0, 44.5, 7.25, 53.5},
+    {0, 1, 0, 0, 1, -1, 45.5, 8.25, 54.5}, {2, 0, 1, 1, 0, 2, 46.5, 9.25, 55.5},
+};
+constexpr int kRounds = static_cast<int>(std::size(kFormTypeRounds));
+
+// Each round gives every row a value of its own: row k of a kind gets 1000 (round
+// + 1) + k (+ 0.125 for doubles); bool row k gets bit `round` of k + 1, so that over
+// the six rounds no two bool rows see the same sequence and none sees a constant one.
+bool BoolValue(size_t row, int round) { return (((row + 1) >> round) & 1) != 0; }
+int32_t IntValue(size_t row, int round) { return 1000 * (round + 1) + static_cast<int32_t>(row); }
+double DoubleValue(size_t row, int round) { return 1000.0 * (round + 1) + static_cast<double>(row) + 0.125; }
+
+void SetRound(TSarvelsEvaluationPar& set, int round) {
+  const TFormTypeRound& f = kFormTypeRounds[round];
+  set.CEdgeType.Value = f.edgeType;
+  set.FlankTypeI_L.Value = f.flankI0;
+  set.FlankTypeI_H.Value = f.flankI1;
+  set.FlankTypeO_L.Value = f.flankO0;
+  set.FlankTypeO_H.Value = f.flankO1;
+  set.Undetectable.Value = f.undetectable;
+  set.ChamferAngle.Value = f.chamferAngle;
+  set.WedgeAngleLo.Value = f.wedgeAngleLo;
+  set.WedgeAngleHi.Value = f.wedgeAngleHi;
+  for (size_t k = 0; k < std::size(kBoolRows); ++k) kBoolRows[k].member(set).Value = BoolValue(k, round);
+  kNegatedRows[0].member(set).Value = BoolValue(std::size(kBoolRows), round);
+  for (const auto& row : kForcedRows) row.member(set).Value = false;
+  for (size_t k = 0; k < std::size(kIntRows); ++k) kIntRows[k].member(set).Value = IntValue(k, round);
+  for (size_t k = 0; k < std::size(kDoubleRows); ++k) kDoubleRows[k].member(set).Value = DoubleValue(k, round);
+}
+
+// Every row of the table, in six rounds of values that no other row carries, read
+// back by name: a row that sends another member, or reaches another parameter, or
+// is missing, fails here. (Only the four forced switches all carry true.)
+TEST_F(ParameterTransferTest, EveryRowCarriesItsOwnMemberToItsOwnParameter) {
+  constexpr size_t kRowCount = std::size(kBoolRows) + std::size(kNegatedRows) + std::size(kForcedRows) +
+                               std::size(kIntRows) + std::size(kDoubleRows) + 9;  // 9 form-type numbers
+  static_assert(kRowCount == 93);
+  set.EvalOpt.Value = CalcBit::FormDeviation | CalcBit::ContourElements;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    SetRound(set, round);
+    ASSERT_EQ(admin.TransferAll(), 0);
+
+    const TFormTypeRound& f = kFormTypeRounds[round];
+    EXPECT_EQ(Engine<int32_t>("FTy_CEdgeType").Value, f.edgeType);
+    EXPECT_EQ(Engine<int32_t>("FTy_FlankTypeI_0").Value, f.flankI0);
+    EXPECT_EQ(Engine<int32_t>("FTy_FlankTypeI_1").Value, f.flankI1);
+    EXPECT_EQ(Engine<int32_t>("FTy_FlankTypeO_0").Value, f.flankO0);
+    EXPECT_EQ(Engine<int32_t>("FTy_FlankTypeO_1").Value, f.flankO1);
+    EXPECT_EQ(Engine<int32_t>("FTy_Undetectable").Value, f.undetectable);
+    EXPECT_EQ(Engine<double>("FTy_ChamferAngle").Value, f.chamferAngle);
+    EXPECT_EQ(Engine<double>("FTy_WedgeAngleLo").Value, f.wedgeAngleLo);
+    EXPECT_EQ(Engine<double>("FTy_WedgeAngleHi").Value, f.wedgeAngleHi);
+    for (size_t k = 0; k < std::size(kBoolRows); ++k) {
+      EXPECT_EQ(Engine<bool>(kBoolRows[k].engine).Value, BoolValue(k, round)) << kBoolRows[k].engine;
+    }
+    EXPECT_EQ(Engine<bool>("Rad_isFixedLength").Value, !BoolValue(std::size(kBoolRows), round));
+    for (const auto& row : kForcedRows) EXPECT_TRUE(Engine<bool>(row.engine).Value) << row.engine;
+    for (size_t k = 0; k < std::size(kIntRows); ++k) {
+      EXPECT_EQ(Engine<int32_t>(kIntRows[k].engine).Value, IntValue(k, round)) << kIntRows[k].engine;
+    }
+    for (size_t k = 0; k < std::size(kDoubleRows); ++k) {
+      EXPECT_EQ(Engine<double>(kDoubleRows[k].engine).Value, DoubleValue(k, round)) << kDoubleRows[k].engine;
+    }
+  }
 }
 
 TEST_F(ParameterTransferTest, TheSetsDefaultsAllArrive) {

@@ -246,7 +246,7 @@ TEST_F(LineRegistryTest, BuildingFromDamagedTables) {
 // Creating sub-arrays runs out of memory part way: the line keeps the sub-arrays it
 // got, with no empty entry. Memory is limited in a child process, so the test needs
 // fork and runs only where the sanitizers do not reserve the address space.
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <sys/resource.h>
 
 #include <cstdlib>

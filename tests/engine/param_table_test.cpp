@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -179,8 +181,77 @@ TEST(ParamTableTest, FindsRowsByIdOnly) {
   EXPECT_EQ(FindParamTableRow(68), &RowNamed("LevRes_CreateMaskValid"));
 }
 
-TEST(ParamDefaultTableTest, FollowsTheParameterTableRowForRow) {
-  for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(ParamDefaultTable[i].Id, ParamTable[i].Id) << "row " << i;
+enum class TDocumentedDefault { Values, None, EmptyRect };
+
+struct TDocumentedRow {
+  int32_t id;
+  const char* name;
+  int32_t type;
+  int32_t group;
+  bool checkLow, checkHigh;
+  TDocumentedDefault kind;
+  double value, min, max;
+};
+
+const TDocumentedRow kDocumentedTable[] = {
+#include "documented_param_table.inc"
+};
+
+// The default, minimum and maximum of a row that has values, widened to double
+// (every documented value is exact there); false when the default is of another kind.
+bool DefaultValues(const TParamDefault& def, double out[3]) {
+  return std::visit(
+      [&](const auto& range) {
+        using Range = std::decay_t<decltype(range)>;
+        if constexpr (std::is_same_v<Range, TNoDefault> || std::is_same_v<Range, TParamRange<TRect2DCorners>>) {
+          return false;
+        } else {
+          out[0] = static_cast<double>(range.Value);
+          out[1] = static_cast<double>(range.Min);
+          out[2] = static_cast<double>(range.Max);
+          return true;
+        }
+      },
+      def);
+}
+
+bool IsEmptyRect(const TParamDefault& def) {
+  const auto* range = std::get_if<TParamRange<TRect2DCorners>>(&def);
+  if (range == nullptr) return false;
+  for (const TRect2DCorners& c : {range->Value, range->Min, range->Max}) {
+    if (c.X1 != 0 || c.Y1 != 0 || c.X2 != 0 || c.Y2 != 0) return false;
+  }
+  return true;
+}
+
+// Both tables of the engine, row for row in the documented order: ID, name, type,
+// group, check flags, and the default with its limits in the parameter's own type.
+TEST(ParamDefaultTableTest, MatchesTheDocumentedTableRowForRow) {
+  ASSERT_EQ(std::size(kDocumentedTable), static_cast<size_t>(kParamCount));
+  for (int i = 0; i < kParamCount; ++i) {
+    const TDocumentedRow& doc = kDocumentedTable[i];
+    const TParamTableRow& row = ParamTable[i];
+    SCOPED_TRACE(::testing::Message() << "row " << i << " " << doc.name);
+    EXPECT_EQ(row.Id, doc.id);
+    EXPECT_STREQ(row.Name, doc.name);
+    EXPECT_EQ(row.TypeId, doc.type);
+    EXPECT_EQ(row.GroupId, doc.group);
+    EXPECT_EQ(row.CheckLow, doc.checkLow);
+    EXPECT_EQ(row.CheckHigh, doc.checkHigh);
+    EXPECT_EQ(ParamDefaultTable[i].Id, doc.id);
+    const TParamDefault& def = ParamDefaultTable[i].Default;
+    switch (doc.kind) {
+      case TDocumentedDefault::None: EXPECT_TRUE(std::holds_alternative<TNoDefault>(def)); break;
+      case TDocumentedDefault::EmptyRect: EXPECT_TRUE(IsEmptyRect(def)); break;
+      case TDocumentedDefault::Values: {
+        double values[3];
+        ASSERT_TRUE(DefaultValues(def, values));
+        EXPECT_EQ(values[0], doc.value);
+        EXPECT_EQ(values[1], doc.min);
+        EXPECT_EQ(values[2], doc.max);
+      } break;
+    }
+  }
 }
 
 // The default of each row is kept in the value type of the row's type ID; only the

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "imaging/circle_fits.h"
@@ -171,6 +172,48 @@ TEST(CircleFitTest, DegenerateOrOverflowingPointsFail) {
     ExpectFailed(valid);
     EXPECT_EQ(valid.meanDev, -1);
     ExpectFailed(Robust(c.points, nullptr, 0.5));
+  }
+}
+
+// Straight profiles at the scale of a cut line (a chamfer flank, a flat top): their
+// matrix is singular in exact arithmetic but rounds to a small determinant, which
+// must not pass for a circle.
+TEST(CircleFitTest, StraightProfilesAtMillimetreScaleFail) {
+  std::vector<Profile> lines;
+  Profile flank;  // 41 points on y = -0.3 x, x = -0.02 ... 0.02
+  for (int i = 0; i <= 40; ++i) {
+    const double x = -0.02 + 0.001 * i;
+    flank.Add(x, -0.3 * x);
+  }
+  lines.push_back(flank);
+  std::mt19937 random(22);
+  std::uniform_real_distribution<double> slope(-3, 3), offset(-0.05, 0.05), spacing(0.0002, 0.002);
+  std::uniform_int_distribution<int> count(3, 200);
+  for (int k = 0; k < 1000; ++k) {
+    Profile line;
+    const double a = slope(random), b = offset(random), dx = spacing(random), x0 = offset(random);
+    const int n = count(random);
+    for (int i = 0; i < n; ++i) {
+      const double x = x0 + dx * i;
+      if (k % 5 == 4) {
+        line.Add(b, x);  // steep: x as a function of y
+      } else {
+        line.Add(x, a * x + b);
+      }
+    }
+    lines.push_back(line);
+  }
+  int k = 0;
+  for (const Profile& line : lines) {
+    SCOPED_TRACE(::testing::Message() << "line " << k++ << " of " << line.Size() << " points");
+    const Fit plain = Plain(line);
+    ExpectFailed(plain);
+    EXPECT_EQ(plain.meanDev, -1);
+    const Fit valid = Valid(line, AllValid(line));
+    ExpectFailed(valid);
+    EXPECT_EQ(valid.meanDev, -1);
+    ExpectFailed(Robust(line, nullptr, 0.5));
+    if (HasFailure()) break;
   }
 }
 

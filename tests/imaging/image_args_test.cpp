@@ -145,7 +145,6 @@ TEST(ResultDigitsTest, InPlaceDigitsReachTheImageOnlyByCommit) {
   {
     ResultDigits result(&img, nullptr, DestinationCopy::Whole);
     EXPECT_EQ(&result.Target(), &img);
-    EXPECT_NE(result.Digits(), img.Data);
     EXPECT_EQ(result.At(1, 1), 4);  // starts as a copy of the source
     result.At(1, 1) = 9;
     EXPECT_EQ(DigitsOf(img), (Digits{1, 2, 3, 4}));
@@ -161,7 +160,6 @@ TEST(ResultDigitsTest, InPlaceSizesOnlyDigitsAreAFreshBlockTheFunctionFills) {
   TImBuf img;
   AllocWith(img, 2, 1, {1, 2});
   ResultDigits result(&img, nullptr, DestinationCopy::SizesOnly);
-  EXPECT_NE(result.Digits(), img.Data);
   result.At(0, 0) = 7;
   result.At(1, 0) = 8;
   EXPECT_EQ(DigitsOf(img), (Digits{1, 2}));
@@ -176,10 +174,11 @@ TEST(ResultDigitsTest, SizesOnlyDestinationIsWrittenDirectly) {
   AllocWith(dst, 3, 1, {8, 8, 8});
   ResultDigits result(&src, &dst, DestinationCopy::SizesOnly);
   EXPECT_EQ(&result.Target(), &dst);
-  EXPECT_EQ(result.Digits(), dst.Data);
   EXPECT_EQ(DigitsOf(dst), (Digits{8, 8, 8}));  // no digits copied
   EXPECT_EQ(dst.ScaleZ, 0.25);
   result.At(2, 0) = 0;
+  EXPECT_EQ(DigitsOf(dst), (Digits{8, 8, 0}));  // in the destination before Commit
+  EXPECT_EQ(DigitsOf(src), (Digits{1, 2, 3}));
   result.Commit();
   EXPECT_EQ(DigitsOf(dst), (Digits{8, 8, 0}));
   EXPECT_FALSE(dst.MinMaxValid);

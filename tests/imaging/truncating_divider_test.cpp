@@ -49,4 +49,15 @@ TEST(TruncatingDividerTest, VectorLanesAgreeWithTheScalarForm) {
   }
 }
 
+#if defined(SARVELS_DEBUG_CHECKS)
+// The build with debug checks stops at a divisor the error bound does not cover
+// and at a sum beyond the bound, instead of dividing wrongly.
+TEST(TruncatingDividerDeathTest, RefusesWhatTheCallerMustNotPass) {
+  EXPECT_DEATH(TruncatingDivider{4}, "debug check failed");
+  EXPECT_DEATH(TruncatingDivider{257}, "debug check failed");
+  const TruncatingDivider divider(3);
+  EXPECT_DEATH(divider.Divide(int32_t{1} << 24), "debug check failed");
+}
+#endif
+
 }  // namespace

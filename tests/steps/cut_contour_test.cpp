@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -511,6 +513,114 @@ TEST_F(CutContourTest, SegmentRangesOverTheLinesWithAValidElementLine) {
   EXPECT_FALSE(none.Valid);
   EXPECT_EQ(none.LowMin, 0);
   EXPECT_EQ(none.LowMean, 0);
+}
+
+// ---------------------------------------------------------------------------------
+// Inputs a host can leave inconsistent
+
+// A corner beyond the end of the following line reverses that line: it then runs
+// from the corner back to the x where it ended.
+TEST_F(CutContourTest, CornerBeyondTheFollowingLinesEndReversesIt) {
+  SetCutLines(1, TProfile{true});
+  const double tan35 = std::tan(Radians(35)), tanInner0 = std::tan(Radians(kInner0));
+  const double tanInner1 = std::tan(Radians(kInner1));
+  const double top = -0.575;  // the top z = top + x tan 35 meets flank 1 at x = 0.45
+  for (int32_t j = 0; j < kSamples; ++j) {
+    const double x = X(j);
+    const int32_t element = x < -0.1 ? 1 : x < 0.1 ? 2 : 3;
+    Line(0).Set(j, element == 1 ? x * tanInner0 : element == 2 ? top + x * tan35 : -x * tanInner1);
+    Mask(0).Set(j, element + 1);
+  }
+  SetFormType({2});
+
+  CalcCutContour(0);
+
+  const TdLine2D flank1 = EnvelopeLine(0, 3);
+  const double corner = -top / (tan35 + tanInner1);
+  EXPECT_LT(flank1.DirX, 0);
+  EXPECT_NEAR(flank1.GetStartPoint().x, corner, kTolerance);
+  EXPECT_NEAR(flank1.GetEndPoint().x, X(kSamples - 1), kTolerance);
+  EXPECT_NEAR(EnvelopeLine(0, 2).GetEndPoint().x, corner, kTolerance);
+  EXPECT_NEAR(WedgeAngle(), 180 - kInner0 - kInner1, kTolerance);
+}
+
+// A virtual flank 0 built from an inner flank 1 that rises at 50 degrees points at
+// 190 degrees; its wedge angle with that flank is still the nominal 40, not 400.
+TEST_F(CutContourTest, WedgeAngleOfAVirtualFlankPastHalfATurnIsWrapped) {
+  SetCutLines(1, TProfile{});
+  for (int32_t j = 0; j < kSamples; ++j) {
+    Line(0).Set(j, X(j) * std::tan(Radians(50)));
+    Mask(0).Set(j, X(j) > 0 ? 4 : 0);
+  }
+  SetFormType({0, false, false, 1, 0, 0, 0, 40});
+
+  CalcCutContour(0);
+
+  ASSERT_TRUE(EnvelopeLine(0, 1).Valid);
+  EXPECT_NEAR(AngleOf(EnvelopeLine(0, 1)), 190 - 360, kTolerance);
+  EXPECT_NEAR(WedgeAngle(), 40, kTolerance);
+  EXPECT_EQ(WedgeCount(), 1);
+}
+
+// The zero index outside the line: the side of a virtual flank that lies outside
+// has no sample, so that flank is not built; the other side is the whole line.
+TEST_F(CutContourTest, ZeroIndexOutsideTheLineLimitsTheVirtualFlanksToTheLine) {
+  const TProfile profile{};
+  for (int32_t zeroId : {-5, kSamples + 10}) {
+    SCOPED_TRACE(zeroId);
+    SetCutLines(1, profile);
+    GetParamAs<int32_t>(VRK_PID_CutRes_CutXZeroID).Value = zeroId;
+    SetFormType({0, false, false, 1, 0, 0, 0, 110});
+    CalcCutContour(0);
+    EXPECT_EQ(EnvelopeLine(0, 1).Valid, zeroId > 0);
+    SetFormType({0, false, false, 0, 1, 0, 0, 110});
+    CalcCutContour(0);
+    EXPECT_EQ(EnvelopeLine(0, 3).Valid, zeroId < kSamples);
+  }
+}
+
+// Manual regions beyond the int range saturate, and NaN counts as the lowest index:
+// a region from NaN up to +inf selects every sample, one up to NaN none.
+TEST_F(CutContourTest, SaturatedAndNaNManualRegionsSelectAllOrNothing) {
+  const TProfile profile{};
+  SetCutLines(1, profile);
+  for (int32_t j = 0; j < kSamples; ++j) Line(0).Set(j, 0.001 * j);  // a straight line
+  GetParamAs<bool>(VRK_PID_Lev_useManCont).Value = true;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  GetParamAs<double>(VRK_PID_Cut_ManRegLo_1).Value = nan;
+  GetParamAs<double>(VRK_PID_Cut_ManRegHi_1).Value = inf;
+  GetParamAs<double>(VRK_PID_Cut_ManRegLo_3).Value = -1e300;
+  GetParamAs<double>(VRK_PID_Cut_ManRegHi_3).Value = nan;
+
+  CalcCutContour(0);
+
+  EXPECT_TRUE(EnvelopeLine(0, 1).Valid);
+  EXPECT_NEAR(FittedSegment(0, 1).Low, X(0), 1e-12);
+  EXPECT_NEAR(FittedSegment(0, 1).High, X(kSamples - 1), 1e-12);
+  EXPECT_FALSE(EnvelopeLine(0, 3).Valid);
+}
+
+TEST_F(CutContourTest, CountsTheCutLinesDoNotHoldFailBeforeAnythingIsMade) {
+  const struct {
+    const char* Name;
+    std::function<void()> Arrange;
+  } cases[] = {
+      {"line count far above the cut lines",
+       [] { GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = 8000000; }},
+      {"line count below the cut lines", [] { GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = 1; }},
+      {"short class mask", [] { Mask(1).SetSize(10); }},
+      {"another line length", [] { GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = kSamples - 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RestoreEngineLoadState();
+    SetUp();
+    SetCutLines(2, TProfile{});
+    c.Arrange();
+    EXPECT_EQ(ErrorCodeOf([] { CalcCutContour(0); }), ErrorCode::IndexOutside);
+    EXPECT_EQ(GetLineArrayOfArrays(VRK_LID_Cut_EnvLines).Count, 0);
+    EXPECT_EQ(GeometryState(), 41);
+  }
 }
 
 }  // namespace

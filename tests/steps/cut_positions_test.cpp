@@ -171,6 +171,19 @@ TEST_F(CutPositionsTest, HeightsAreInterpolatedExtrapolatedAtTheStartAndHeldAtTh
   EXPECT_EQ(Origins(), (std::vector<TdPoint2D>{{1, 10}, {3, 11}}));
 }
 
+// A centre line of one point: cuts right of it take its Y (the next search resumes
+// at the point); a cut left of it has no second point to extrapolate from (-123).
+TEST_F(CutPositionsTest, OnePointLineServesCutsRightOfItsPoint) {
+  SetCenterLine({1.0}, {7.0});
+  SetCuts(3, 1.5, 3.0, false);
+  CalcCutPos(0);
+  ExpectComputed(3);
+  EXPECT_EQ(Origins(), (std::vector<TdPoint2D>{{1.75, 7}, {2.25, 7}, {2.75, 7}}));
+
+  SetCuts(2, 0.0, 3.0, false);
+  EXPECT_EQ(ErrorCodeOf([] { CalcCutPos(0); }), ErrorCode::IndexOutside);
+}
+
 TEST_F(CutPositionsTest, WithoutContourCorrectionEveryCutRunsAlongY) {
   SetCenterLine(ColumnLine(100, 0, 0.02, [](double x) { return std::sin(3 * x); }));
   SetCuts(9, 0.1, 1.9, false);

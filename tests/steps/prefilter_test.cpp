@@ -461,6 +461,37 @@ TEST_F(PrefilterTest, UnusableSettingsAndTinyImagesEndWithACode) {
   }
 }
 
+struct RefusedLimitCase {
+  const char* what;
+  std::function<void()> setLimit;
+  double scaleZ;
+};
+
+TEST_F(PrefilterTest, ZLimitThatWouldInvalidateEveryPixelIsRefused) {
+  // Each of these would put the threshold above every digit, so that the step
+  // succeeded without one valid pixel.
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const RefusedLimitCase cases[] = {
+      {"manual limit not a number", [] { SetManualZLimit(kNaN); }, 0.0001},
+      {"automatic scale not a number", [] { SetAutoZLimit(kNaN); }, 0.0001},
+      {"negative Z scale", [] { SetManualZLimit(0.01); }, -0.0001},
+  };
+  for (const RefusedLimitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestoreEngineLoadState();
+    LoadSource(20, 30, Plane, {0.001, 0.001, c.scaleZ});
+    c.setLimit();
+    EXPECT_EQ(ErrorCodeOf([] { CalcPrefilter(0); }), -104);
+    EXPECT_EQ(State(), 31);
+    EXPECT_FALSE(ResultValid());
+  }
+  // A negative Z scale without the Z limit is no fault of the limit.
+  RestoreEngineLoadState();
+  LoadSource(20, 30, Plane, {0.001, 0.001, -0.0001});
+  CalcPrefilter(0);
+  ExpectComputed();
+}
+
 #ifndef _WIN32
 TEST_F(PrefilterTest, DumpsThePreprocessedImageWithAndWithoutItsMask) {
   DebugDumpSandbox sandbox(true);

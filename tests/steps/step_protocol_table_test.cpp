@@ -23,13 +23,22 @@
 #include "engine/work_images.h"
 #include "steps/evaluation/chamfer.h"
 #include "steps/evaluation/chipping.h"
+#include "steps/evaluation/contour_elements.h"
 #include "steps/evaluation/evaluation_frame.h"
+#include "steps/evaluation/kfactor.h"
 #include "steps/evaluation/radius.h"
+#include "steps/geometry/center_line.h"
 #include "steps/geometry/cut_contour.h"
+#include "steps/geometry/cut_lines.h"
 #include "steps/geometry/cut_positions.h"
+#include "steps/geometry/flank_mask.h"
+#include "steps/geometry/fine_center.h"
 #include "steps/geometry/histogram_analysis.h"
+#include "steps/geometry/leveling.h"
 #include "steps/geometry/prefilter.h"
 #include "steps/geometry/step_protocol.h"
+#include "steps/geometry/x_slope_leveling.h"
+#include "steps/geometry/y_slope_histogram.h"
 #include "support/engine_state.h"
 
 namespace {
@@ -121,49 +130,54 @@ const TFormType kInner1Virtual{0, 0, 1};
 const TProtocolCase kCases[] = {
     {"Prefilter", 1, CalcPrefilter, 1, {{Image, WorkImage::SourceHeight, 1}}, 32, 0, TFormTest::None, {},
      VRK_PID_PreRes_PrefilterValid, [] { return ImageEmpty(WorkImage::Prefiltered); }},
-    {"DeterminXSlope", 11, nullptr, 1,
+    {"DeterminXSlope", 11, CalcDeterminXSlope, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_PreRes_PrefilterValid, 6}}, 33, 0, TFormTest::None, {},
-     VRK_PID_LevRes_DeterminXSlopeValid, {}},
-    {"DeterminHist", 12, nullptr, 1,
+     VRK_PID_LevRes_DeterminXSlopeValid,
+     [] { return ImageEmpty(WorkImage::XSlope) && LevEvalArea().Pixels == TRoi{}; }},
+    {"DeterminHist", 12, CalcDeterminHist, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_LevRes_DeterminXSlopeValid, 7}}, 34, 0,
-     TFormTest::Consistency, {}, VRK_PID_LevRes_DeterminHistValid, {}},
+     TFormTest::Consistency, {}, VRK_PID_LevRes_DeterminHistValid,
+     [] { return ImageEmpty(WorkImage::YSlope) && LineEmpty(VRK_LID_Lev_YSlopeHist); }},
     {"AnalyseHist", 13, CalcAnalyseHist, 1, {{Flag, VRK_PID_LevRes_DeterminHistValid, 8}}, 35, 0,
      TFormTest::Consistency, {}, VRK_PID_LevRes_AnalyseHistValid, HistogramAnalysisStoredNothing},
-    {"CreateMask", 14, nullptr, 1,
+    {"CreateMask", 14, CalcCreateMask, 1,
      {{Image, WorkImage::YSlope, 4}, {Flag, VRK_PID_LevRes_AnalyseHistValid, 9}}, 36, 0, TFormTest::Consistency, {},
-     VRK_PID_LevRes_CreateMaskValid, {}},
-    {"Leveling", 15, nullptr, 1,
+     VRK_PID_LevRes_CreateMaskValid, [] { return ImageEmpty(WorkImage::ClassImage); }},
+    {"Leveling", 15, CalcLeveling, 1,
      {{Image, WorkImage::Prefiltered, 2}, {Flag, VRK_PID_LevRes_AnalyseHistValid, 9}}, 37, 0,
-     TFormTest::Consistency, {}, VRK_PID_LevRes_LevelingValid, {}},
-    {"CenterLine", 21, nullptr, 1,
+     TFormTest::Consistency, {}, VRK_PID_LevRes_LevelingValid, [] { return ImageEmpty(WorkImage::LeveledHeight); }},
+    {"CenterLine", 21, CalcCenterLine, 1,
      {{Image, WorkImage::LeveledHeight, 3}, {Image, WorkImage::ClassImage, 5},
       {Flag, VRK_PID_LevRes_LevelingValid, 10}},
-     38, 0, TFormTest::None, {}, VRK_PID_CLnRes_CenterLineValid, {}},
+     38, 0, TFormTest::None, {}, VRK_PID_CLnRes_CenterLineValid,
+     [] { return LineEmpty(VRK_LID_CLn_CenterY) && ImageEmpty(WorkImage::CenterLine1); }},
     {"CutPos", 22, CalcCutPos, 1, {{Flag, VRK_PID_CLnRes_CenterLineValid, 11}}, 39, 0, TFormTest::None, {},
      VRK_PID_CLnRes_CutPosValid, [] { return LineEmpty(VRK_LID_Cut_OrgPt) && LineEmpty(VRK_LID_Cut_OrgSlope); }},
-    {"CutLines", 23, nullptr, 1,
+    {"CutLines", 23, CalcCutLines, 1,
      {{Image, WorkImage::LeveledHeight, 3}, {Image, WorkImage::ClassImage, 5},
       {Flag, VRK_PID_CLnRes_CutPosValid, 12}},
-     40, 0, TFormTest::None, {}, VRK_PID_CutRes_CutLinesValid, {}},
+     40, 0, TFormTest::None, {}, VRK_PID_CutRes_CutLinesValid, [] { return LineHasNoSubArrays(VRK_LID_Cut_Lines); }},
     {"CutContour", 24, CalcCutContour, 1, {{Flag, VRK_PID_CutRes_CutLinesValid, 13}}, 41, 0, TFormTest::None, {},
      VRK_PID_CutRes_CutContourValid, [] { return LineHasNoSubArrays(VRK_LID_Cut_EnvLines); }},
-    {"FineCenter", 25, nullptr, 1, {{Flag, VRK_PID_CutRes_CutContourValid, 14}}, 42, 0, TFormTest::None, {},
-     VRK_PID_CutRes_FineCenterValid, {}},
+    {"FineCenter", 25, CalcFineCenter, 1, {{Flag, VRK_PID_CutRes_CutContourValid, 14}}, 42, 0, TFormTest::None, {},
+     VRK_PID_CutRes_FineCenterValid, [] { return LineEmpty(VRK_LID_Cut_ZeroMove); }},
     {"Radius", 30, CalcRadius, 2,
      {{Image, WorkImage::LeveledHeight, 3}, {Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 51, 52, TFormTest::None, {},
      VRK_PID_RadRes_ResValid, [] { return LineHasNoSubArrays(VRK_LID_RC_Radius); }},
     {"FormDeviation", 35, nullptr, 3, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 61, 62, TFormTest::Applicability,
      {{1, 0, 0}, kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_FDRes_ResValid, {}},
-    {"KFactor", 40, nullptr, 4,
+    {"KFactor", 40, CalcKFactor, 4,
      {{Flag, VRK_PID_CutRes_FineCenterValid, 15}, {AtLeast, VRK_PID_CutRes_CutLen, 16, 3}}, 71, 72,
-     TFormTest::Applicability, {kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_KFRes_ResValid, {}},
+     TFormTest::Applicability, {kChamferedEdge, kInner0Virtual, kInner1Virtual}, VRK_PID_KFRes_ResValid,
+     [] { return LineEmpty(VRK_LID_KF_Factor); }},
     {"Chamfer", 45, CalcChamfer, 5, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 81, 82, TFormTest::Applicability,
      {kRoundEdge, {1, 0, 0}, {2, 1, 0}, {2, 0, 1}}, VRK_PID_FLRes_ResValid,
      [] { return LineEmpty(VRK_LID_FL_Len); }, kChamferedEdge},
     {"Chipping", 50, CalcChipping, 6, {{Flag, VRK_PID_CLnRes_CenterLineValid, 15}}, 91, 92, TFormTest::Applicability,
      {kChamferedEdge, {2, 1, 1}}, VRK_PID_CHRes_ResValid, [] { return LineEmpty(VRK_LID_CLn_CH_CenterZFlt); }},
-    {"ContourElements", 55, nullptr, 7, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 101, 102,
-     TFormTest::Applicability, {kInner0Virtual, kInner1Virtual, {2, 1, 1}}, VRK_PID_CE1Res_ResValid, {}},
+    {"ContourElements", 55, CalcContourElements, 7, {{Flag, VRK_PID_CutRes_FineCenterValid, 15}}, 101, 102,
+     TFormTest::Applicability, {kInner0Virtual, kInner1Virtual, {2, 1, 1}}, VRK_PID_CE1Res_ResValid,
+     [] { return LineHasNoSubArrays(VRK_LID_CE_Len); }},
 };
 
 class StepProtocolTest : public EngineTest, public testing::WithParamInterface<TProtocolCase> {

@@ -35,4 +35,22 @@ struct TEdgeImage {
 // The height (mm) of the edge profile at distance y (mm) from the ridge.
 double EdgeProfileHeight(const TEdgeShape& shape, double y);
 
+// The distance (mm, along Y) from the ridge row to the apex of the profile across
+// the edge: the highest point of the rounding with the tilt about X, or the middle
+// of a chamfer's land.
+double EdgeApexOffset(const TEdgeShape& shape);
+
+// Where the profile leaves the flanks, as distances from the ridge (mm): the tangent
+// points of the rounding, or the ends of the chamfer's land; both 0 for a sharp ridge.
+struct TRidgeExtent {
+  double Lo = 0;
+  double Hi = 0;
+};
+TRidgeExtent RidgeExtent(const TEdgeShape& shape);
+
+// The class image that the flank mask gives the edge, row by row like the heights:
+// class value x 1000 (the digits of a Z scale of 0.001), 1 on the flank at low Y, 0
+// on the ridge between its extent's limits, -1 on the flank at high Y.
+std::vector<int16_t> MakeClassDigits(const TEdgeShape& shape);
+
 TEdgeImage MakeEdgeImage(const TEdgeShape& shape);

@@ -87,9 +87,7 @@ void CalcChippingStats(const TChippingResult& result) {
   work.StdDev = -1.0;
   work.Range = 0;
   work.RangeState = RangeStateCode::Disabled;
-  TStats& slot = GetResultSlot(kChippingSlot);
-  slot.AssignResults(work);
-  slot.Rate();
+  StoreRatedResult(kChippingSlot, work);
 }
 
 // The frame marks the result valid after the statistics; without a value the flag

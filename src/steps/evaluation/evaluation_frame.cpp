@@ -30,7 +30,7 @@ void RunEvaluation(int32_t step, int32_t mode, const std::function<void()>& meas
 
 int32_t OutlierExclusionCount(int32_t step) {
   const int32_t index = RatingExcludeIndex(StepRow(step));
-  return index < 0 ? 0 : EngineState().RatingExclude[index];
+  return index < 0 ? 0 : EngineState().RatingExclude[index].Load();
 }
 
 namespace {
@@ -81,7 +81,5 @@ void FillRatedStatistics(const TDoubleAr& values, int32_t n, int32_t slot) {
       work.MeanIndex = i;
     }
   }
-  TStats& result = GetResultSlot(slot);
-  result.AssignResults(work);
-  result.Rate();
+  StoreRatedResult(slot, work);
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/arrays.h"
+#include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
 #include "engine/param_registry.h"
@@ -41,6 +42,13 @@ struct TElementStats {
 };
 
 }  // namespace
+
+std::array<bool, EnvelopeElement::Count> ElementsOfFormType() {
+  const TFormTypeParams& form = EngineState().FormTypeParams;
+  return {form.SplitFlank0->Value && form.FlankTypeO0->Value == 0, form.FlankTypeI0->Value == 0,
+          form.CEdgeType->Value == 2, form.FlankTypeI1->Value == 0,
+          form.SplitFlank1->Value && form.FlankTypeO1->Value == 0};
+}
 
 TdLine2D EnvelopeLine(int32_t cutLine, int32_t element) {
   return GetLineAs<TdLine2DAr>(VRK_LID_Cut_EnvLines, cutLine).Get(element);

@@ -6,6 +6,7 @@
 // all cut lines the statistics of these ranges (Cut_SegLoMinX to Cut_SegMinMaxValid).
 // Readers take them from the lines through the helpers below.
 
+#include <array>
 #include <cstdint>
 
 #include "base/plane_geometry.h"
@@ -20,6 +21,10 @@ inline constexpr int32_t InnerFlank1 = 3;
 inline constexpr int32_t OuterFlank1 = 4;  // outer part of split flank 1
 inline constexpr int32_t Count = 5;
 }  // namespace EnvelopeElement
+
+// The elements the form type provides: an outer part where its flank is split and
+// of outer type 0, an inner flank of type 0, the chamfer on edge type 2.
+std::array<bool, EnvelopeElement::Count> ElementsOfFormType();
 
 // The envelope line of an element of one cut line; not Valid when it has none.
 TdLine2D EnvelopeLine(int32_t cutLine, int32_t element);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/arrays.h"
 #include "base/error.h"
@@ -15,6 +16,8 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "steps/geometry/contour_envelope.h"
+#include "steps/geometry/cut_line_model.h"
+#include "steps/geometry/cut_line_shift.h"
 #include "steps/geometry/step_protocol.h"
 
 namespace {
@@ -49,9 +52,7 @@ TContourSettings ReadSettings() {
   const TFormTypeParams& form = EngineState().FormTypeParams;
   TContourSettings s;
   s.EdgeType = form.CEdgeType->Value;
-  s.Enabled = {form.SplitFlank0->Value && form.FlankTypeO0->Value == 0, form.FlankTypeI0->Value == 0,
-               s.EdgeType == 2, form.FlankTypeI1->Value == 0,
-               form.SplitFlank1->Value && form.FlankTypeO1->Value == 0};
+  s.Enabled = ElementsOfFormType();
   s.VirtualFlank0 = form.FlankTypeI0->Value == 1;
   s.VirtualFlank1 = form.FlankTypeI1->Value == 1;
   s.ChamferAngle = form.ChamferAngle->Value;
@@ -230,6 +231,16 @@ void JoinCorners(TEnvelope& envelope, int32_t edgeType, TdLine2DAr& out) {
   }
 }
 
+// An angle in degrees brought into (-180, 180]. A virtual flank built from a flank
+// rising on the wrong side points beyond 180 degrees, and atan2 gives its direction
+// back wrapped: the wedge angle then comes out 360 degrees too large.
+double WrappedDegrees(double angle) {
+  const double wrapped = std::fmod(angle, 360.0);  // exact; NaN stays NaN
+  if (wrapped > 180) return wrapped - 360;
+  if (wrapped <= -180) return wrapped + 360;
+  return wrapped;
+}
+
 struct TWedgeSum {
   double Sum = 0;
   int32_t Count = 0;
@@ -242,7 +253,7 @@ void AddWedgeAngle(const TEnvelope& envelope, TWedgeSum& wedge) {
   const TdLine2D& flank0 = envelope[EnvelopeElement::InnerFlank0];
   const TdLine2D& flank1 = envelope[EnvelopeElement::InnerFlank1];
   if (!flank0.Valid || !flank1.Valid) return;
-  wedge.Sum += 180 - DirectionAngle(flank0) * 180 / kPi + DirectionAngle(flank1) * 180 / kPi;
+  wedge.Sum += WrappedDegrees(180 - DirectionAngle(flank0) * 180 / kPi + DirectionAngle(flank1) * 180 / kPi);
   ++wedge.Count;
 }
 
@@ -267,7 +278,10 @@ void DescribeCutLine(int32_t i, const TContourSettings& s, TWedgeSum& wedge) {
 }
 
 void ComputeCutContour() {
-  const int32_t lines = ParamValue<int32_t>(VRK_PID_CLn_LineCount);
+  // The counts against the cut lines that exist, before anything is made for them.
+  const int32_t lines = CheckCutLineModel({VRK_LID_Cut_Lines, VRK_LID_Cut_Mask}).Lines;
+  // A second run starts from the lines as the cut-line step sampled them.
+  if (RestoreShiftedCutLines(false)) CalcCutValidRange();
   PrepareLines(lines);
   const TContourSettings settings = ReadSettings();
   for (int32_t k = 0; k < kElements; ++k) GetParamAs<bool>(kManRegUsed[k]).Value = settings.Enabled[k];

@@ -92,7 +92,8 @@ TCenterLineHit HeightAt(const TCenterLine& line, double x, int32_t start) {
   int32_t lower = start;
   int32_t k = start;
   for (; k < m && line.X(k) < x; ++k) lower = k;
-  if (k == m) return {line.Y(m - 1), m - 1, m - 2};
+  // Past the last point (a one-point line resumes at its point, not before it).
+  if (k == m) return {line.Y(m - 1), m - 1, std::max(m - 2, 0)};
   if (line.X(k) == x) return {line.Y(k), k < m - 1 ? k + 1 : k, lower};
   const int32_t upper = std::max(k, 1);
   const double y =

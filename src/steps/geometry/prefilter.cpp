@@ -16,7 +16,6 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "engine/work_images.h"
-#include "imaging/debug_image_dump.h"
 #include "imaging/erosion.h"
 #include "imaging/gap_filling.h"
 #include "imaging/image_args.h"
@@ -26,7 +25,7 @@
 #include "imaging/threshold.h"
 #include "imaging/valid_field.h"
 #include "imaging/valid_image.h"
-#include "ovel/float_narrowing.h"
+#include "steps/geometry/image_dumps.h"
 #include "steps/geometry/step_protocol.h"
 
 namespace {
@@ -115,31 +114,6 @@ void OpenMask(TValidField& mask) {
   InvertMask(mask);
 }
 
-// While the debug switch is on: the pre-processed heights, plain and with their mask
-// applied. The masked dump needs a mask of the image's size.
-void DumpPrefiltered(const TImBufValid& img) noexcept {
-  const auto width = static_cast<int16_t>(img.SizeX);
-  const auto height = static_cast<int16_t>(img.SizeY);
-  const float scaleX = NarrowToFloat(img.ScaleX), scaleY = NarrowToFloat(img.ScaleY);
-  const float scaleZ = NarrowToFloat(img.ScaleZ);
-  WriteDebugImage("ProfileDataPre", img.Data, width, height, scaleX, scaleY, scaleZ);
-  const bool maskFits = img.Valid.SizeX == img.SizeX && img.Valid.SizeY == img.SizeY;
-  WriteDebugImageValid("ProfileDataPreValid", maskFits ? img.Valid.Data : nullptr, img.Data, width, height, scaleX,
-                       scaleY, scaleZ);
-}
-
-// Dumps the pre-processed image when the computation ends, whichever way it ends.
-class TDumpOnExit {
- public:
-  explicit TDumpOnExit(const TImBufValid& img) : img_(img) {}
-  TDumpOnExit(const TDumpOnExit&) = delete;
-  TDumpOnExit& operator=(const TDumpOnExit&) = delete;
-  ~TDumpOnExit() { DumpPrefiltered(img_); }
-
- private:
-  const TImBufValid& img_;
-};
-
 // Work image 4 := the source heights, negated on request, with the evaluation
 // borders stored and the Z limit applied on request.
 void CopySource(TImBufValid& pre) {
@@ -222,6 +196,10 @@ void PreLimitZ() {
   SetState(State::ZLimit);
 
   TImBufValid& img = PrefilteredImage();
+  // A limit that is not a number, or heights that fall as the digits rise, would
+  // put the threshold above every pixel: refused, rather than a result without one
+  // valid pixel.
+  if (std::isnan(limit) || img.ScaleZ < 0) Fail(ErrorCode::UnusableValue);
   const TdRect2D world = img.GetWorldRect();
   const TdRect2D area(ParamValue<double>(VRK_PID_PreRes_LeftBorder), world.Min.y,
                       ParamValue<double>(VRK_PID_PreRes_RightBorder), world.Max.y);
@@ -245,7 +223,8 @@ void PreLimitZ() {
 void CalcPrefilter(int32_t mode) {
   RunGeometryStep(StepId::Prefilter, mode, [] {
     TImBufValid& pre = PrefilteredImage();
-    const TDumpOnExit dump(pre);
+    // The pre-processed heights, plain and masked, also when the step fails.
+    const TDumpOnExit dump("ProfileDataPre", "ProfileDataPreValid", pre);
     Prefilter(pre);
   });
 }

@@ -20,7 +20,8 @@ void CalcPrefilter(int32_t mode);
 // Invalidates the pixels of work image 4 that lie more than the Z limit (manual or
 // automatic) below the height that 99.5 % of the pixels between the evaluation
 // borders do not exceed. -27 when the automatic limit finds no source heights,
-// -116 for an image without mask, -117 for a mask of another size.
+// -104 for a limit that is not a number or a negative Z scale, -116 for an image
+// without mask, -117 for a mask of another size.
 void PreLimitZ();
 
 // The automatic Z limit: Fix_Pre_AutoZRangeScale times the X width of the source
