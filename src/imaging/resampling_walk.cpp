@@ -76,6 +76,8 @@ void SpreadPair(const TPair& p, const TBilinearSums::TVectorSpreader& spreader) 
 void WalkValidated(const TWalk& walk, const TdCS3D& cs, const TInlineConversions& conversions, TBilinearSums& sums) {
   if (!VectorLoopsEnabled()) return WalkPixels(walk, cs, conversions, sums);
   const TRoi& r = walk.region;
+  SARVELS_DCHECK(walk.valid && walk.heights && r.Left >= 0 && r.Left < r.Right && r.Right <= walk.sizeX);
+  SARVELS_DCHECK(r.Top >= 0 && r.Top < r.Bottom && conversions.sizeX == walk.sizeX);
   const int32_t width = r.Right - r.Left;
   const TLocalFrame frame(cs);
   // The column parts of Rot * (x - Origin.x), the same in every row: X advances by

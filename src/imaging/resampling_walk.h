@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/debug_check.h"
 #include "base/spatial_geometry.h"
 #include "imaging/bilinear_sums.h"
 #include "imaging/height_image.h"
@@ -137,6 +138,8 @@ struct TWalk {
 template <class Conversions>
 void WalkPixels(const TWalk& walk, const TdCS3D& cs, const Conversions& conversions, TBilinearSums& sums) {
   const TRoi& r = walk.region;
+  SARVELS_DCHECK(walk.valid && walk.heights && r.Left >= 0 && r.Left < r.Right && r.Right <= walk.sizeX);
+  SARVELS_DCHECK(r.Top >= 0 && r.Top < r.Bottom);
   const TLocalFrame frame(cs);
   conversions.Height(walk.heights[static_cast<ptrdiff_t>(r.Top) * walk.sizeX + r.Left]);
   double y = walk.start.y;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
 #include "imaging/row_blocks.h"
@@ -192,6 +193,8 @@ void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep
                        std::vector<Index>& index) {
   if (sizeof(Index) == sizeof(int16_t) && table.Linear()) {
     // A reach within 16 bits keeps the valid differences and their digits in 16 bits.
+    SARVELS_DCHECK(table.LowestValid() >= INT16_MIN && table.HighestValid() <= INT16_MAX);
+    SARVELS_DCHECK(table.Factor() * table.LowestValid() >= INT16_MIN && table.Factor() * table.HighestValid() <= INT16_MAX);
     const TLinearSlope slope{static_cast<int16_t>(table.Factor()), static_cast<int16_t>(table.LowestValid()),
                              static_cast<int16_t>(table.HighestValid())};
     if (row.validity) {

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "ovel/ovel.h"
 
 #if defined(__SSE2__)
@@ -91,6 +92,7 @@ void CopyFrame(int16_t* out, const int16_t* digits, uint16_t sizeX, uint16_t siz
     if (from < to) std::memcpy(out + from, digits + from, (to - from) * sizeof(int16_t));
   };
   if (box.Left >= box.Right || box.Top >= box.Bottom) return copy(0, stride * sizeY);
+  SARVELS_DCHECK(box.Left >= 0 && box.Top >= 0 && box.Right <= sizeX && box.Bottom <= sizeY);
   copy(0, box.Top * stride + box.Left);
   for (int y = box.Top; y + 1 < box.Bottom; ++y) copy(y * stride + box.Right, (y + 1) * stride + box.Left);
   copy((box.Bottom - 1) * stride + box.Right, stride * sizeY);
