@@ -91,46 +91,40 @@ void ExpectSame(const TOutcome& actual, const TOutcome& model) {
   EXPECT_EQ(actual.maskOut, model.maskOut);
 }
 
-TEST(ResamplingReferenceTest, ImBufTransformMatchesTheModel) {
-  std::mt19937 random(41);
+// For 80 random scenes: outcome(scene, model) with the reference model, then with
+// the function, its vector loops on and off, compared.
+template <class Outcome>
+void CompareOnRandomScenes(uint32_t seed, Outcome outcome) {
+  std::mt19937 random(seed);
   for (int trial = 0; trial < 80; ++trial) {
     SCOPED_TRACE(trial);
     TScene s;
     RandomScene(random, trial, s);
-    const TOutcome model = Resample(s, s.heights, [&](TImBuf* src, TImBuf* dst, TRoi* r, TValidField* m, TValidField* o) {
-      reference::ImBufTransform(src, dst, r, m, o, s.cs);
-    });
-    reference::WithAndWithoutVectorLoops([&] {
-      ExpectSame(Resample(s, s.heights, [&](TImBuf* src, TImBuf* dst, TRoi* r, TValidField* m, TValidField* o) {
-                   ImBufTransform(src, dst, r, m, o, s.cs);
-                 }),
-                 model);
-    });
-    if (HasFailure()) return;
+    const TOutcome model = outcome(s, true);
+    reference::WithAndWithoutVectorLoops([&] { ExpectSame(outcome(s, false), model); });
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
+TEST(ResamplingReferenceTest, ImBufTransformMatchesTheModel) {
+  CompareOnRandomScenes(41, [](const TScene& s, bool model) {
+    return Resample(s, s.heights, [&](TImBuf* src, TImBuf* dst, TRoi* r, TValidField* m, TValidField* o) {
+      (model ? reference::ImBufTransform : ImBufTransform)(src, dst, r, m, o, s.cs);
+    });
+  });
+}
+
 TEST(ResamplingReferenceTest, ImBufTransformByHeightMatchesTheModel) {
-  std::mt19937 random(42);
-  for (int trial = 0; trial < 80; ++trial) {
-    SCOPED_TRACE(trial);
-    TScene s;
-    RandomScene(random, trial, s);
+  CompareOnRandomScenes(42, [](const TScene& s, bool model) {
     TImBufValid heights;
     heights.Assign(&s.heights, false);
-    const TValidField* extra = s.withExtra ? &s.extra : nullptr;
-    auto call = [&](auto transform) {
-      return Resample(s, s.camera, [&](TImBuf* src, TImBuf* dst, TRoi* r, TValidField* m, TValidField* o) {
-        TValidField extraCopy;
-        if (extra) extraCopy.Assign(extra);
-        transform(src, dst, r, m, o, s.cs, &heights, extra ? &extraCopy : nullptr);
-      });
-    };
-    const TOutcome model = call([](auto... args) { reference::ImBufTransformByHeight(args...); });
-    reference::WithAndWithoutVectorLoops(
-        [&] { ExpectSame(call([](auto... args) { ImBufTransformByHeight(args...); }), model); });
-    if (HasFailure()) return;
-  }
+    return Resample(s, s.camera, [&](TImBuf* src, TImBuf* dst, TRoi* r, TValidField* m, TValidField* o) {
+      TValidField extra;
+      if (s.withExtra) extra.Assign(&s.extra);
+      (model ? reference::ImBufTransformByHeight : ImBufTransformByHeight)(src, dst, r, m, o, s.cs, &heights,
+                                                                         s.withExtra ? &extra : nullptr);
+    });
+  });
 }
 
 // The input mask may also receive the result, and a plain image fails at its first
