@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
 #include "imaging/row_blocks.h"
@@ -151,6 +152,29 @@ template <class Cell>
   }
 }
 
+// Signed slopes where every digit is factor x dz for dz in lowest ... highest (and
+// the difference did not wrap): one pass, no table. The differences and products
+// stay 16 bits wide; a product that wraps lies outside the valid differences.
+struct TLinearSlope {
+  int16_t factor, lowest, highest;
+};
+
+template <bool kWithValidity>
+[[gnu::noinline, gnu::flatten]] void LinearSlopeRow(const int16_t* __restrict z, const uint8_t* __restrict valid,
+                                                    ptrdiff_t step, ptrdiff_t validStep, int32_t width,
+                                                    TLinearSlope slope, int16_t* __restrict digits,
+                                                    uint8_t* __restrict validity) {
+  ForEachInRow(width, [&](int32_t i) {
+    const int16_t after = z[i + step], before = z[i - step];
+    const int16_t dz = WrappedDifference(after, before);
+    const bool computed = ValidAround(valid, i, validStep) & !Wrapped(after, before, dz) & (dz >= slope.lowest) &
+                          (dz <= slope.highest);
+    const auto product = static_cast<int16_t>(slope.factor * dz);
+    digits[i] = computed ? product : kSignedInvalid;
+    if constexpr (kWithValidity) validity[i] = computed;
+  });
+}
+
 // The result mask of a row where the invalid digit marks exactly the pixels
 // without a result.
 [[gnu::noinline]] void ValidityRow(const int16_t* __restrict digits, int32_t width, int16_t invalid,
@@ -167,6 +191,19 @@ template <class Cell>
 template <class Index>
 void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep, const SignedSlopeTable& table,
                        std::vector<Index>& index) {
+  if (sizeof(Index) == sizeof(int16_t) && table.Linear()) {
+    // A reach within 16 bits keeps the valid differences and their digits in 16 bits.
+    SARVELS_DCHECK(table.LowestValid() >= INT16_MIN && table.HighestValid() <= INT16_MAX);
+    SARVELS_DCHECK(table.Factor() * table.LowestValid() >= INT16_MIN && table.Factor() * table.HighestValid() <= INT16_MAX);
+    const TLinearSlope slope{static_cast<int16_t>(table.Factor()), static_cast<int16_t>(table.LowestValid()),
+                             static_cast<int16_t>(table.HighestValid())};
+    if (row.validity) {
+      LinearSlopeRow<true>(row.z, row.valid, step, validStep, row.width, slope, row.digits, row.validity);
+    } else {
+      LinearSlopeRow<false>(row.z, row.valid, step, validStep, row.width, slope, row.digits, nullptr);
+    }
+    return;
+  }
   SignedIndexRow(row.z, row.valid, step, validStep, row.width, table.Reach(), index.data());
   const int16_t* entries = table.Digits();
   for (int32_t i = 0; i < row.width; ++i) row.digits[i] = entries[index[static_cast<size_t>(i)]];

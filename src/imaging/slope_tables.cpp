@@ -63,6 +63,27 @@ SignedSlopeTable::SignedSlopeTable(double scaleZ, double scale, int16_t invalidD
     if (!valid_[i]) digits_[i] = invalidDigit;
     invalidDigitCanBeValid_ |= valid_[i] && digits_[i] == invalidDigit;
   }
+  CheckLinear();
+}
+
+void SignedSlopeTable::CheckLinear() {
+  int32_t lowest = reach_, highest = -reach_;
+  for (int32_t dz = 1 - reach_; dz < reach_; ++dz) {
+    if (!valid_[static_cast<size_t>(Index(dz, reach_))]) continue;
+    lowest = dz < lowest ? dz : lowest;
+    highest = dz > highest ? dz : highest;
+  }
+  if (lowest > 0 || highest < 1) return;  // dz 0 and 1 are needed to find the factor
+  const int32_t factor = digits_[static_cast<size_t>(Index(1, reach_))];
+  for (int32_t dz = 1 - reach_; dz < reach_; ++dz) {
+    const size_t i = static_cast<size_t>(Index(dz, reach_));
+    const bool inside = lowest <= dz && dz <= highest;
+    if (valid_[i] != inside || (inside && digits_[i] != factor * dz)) return;
+  }
+  linear_ = true;
+  factor_ = factor;
+  lowestValid_ = lowest;
+  highestValid_ = highest;
 }
 
 SlopeMagnitudeTable::SlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY)

@@ -41,11 +41,26 @@ class SignedSlopeTable {
   // only then does validity need more than a comparison with the invalid digit.
   bool InvalidDigitCanBeValid() const { return invalidDigitCanBeValid_; }
 
+  // Whether every entry is a whole multiple of its difference: the digit of dz is
+  // Factor() x dz for LowestValid() <= dz <= HighestValid() and invalid for every
+  // other dz. Checked entry by entry; it holds for the usual scales (digits of 1 um
+  // over pixels of 2 um give 250 dz).
+  bool Linear() const { return linear_; }
+  int32_t Factor() const { return factor_; }
+  int32_t LowestValid() const { return lowestValid_; }
+  int32_t HighestValid() const { return highestValid_; }
+
  private:
+  void CheckLinear();
+
   int32_t reach_;
   std::vector<int16_t> digits_;  // 2 reach + 1 entries; both ends invalid
   std::vector<uint8_t> valid_;
   bool invalidDigitCanBeValid_ = false;
+  bool linear_ = false;
+  int32_t factor_ = 0;
+  int32_t lowestValid_ = 0;
+  int32_t highestValid_ = -1;
 };
 
 // The slope magnitude, sqrt(gx^2 + gy^2) / kSlopeUnit, for every pair of
