@@ -51,7 +51,7 @@ bool SlopeDigit(double value, int16_t* digit) {
   return true;
 }
 
-SignedSlopeTable::SignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit) {
+TSignedSlopeTable::TSignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit) {
   auto slope = [&](int32_t dz) { return AxisGradient(dz, scaleZ, scale) / kSlopeUnit; };
   reach_ = ReachOf(slope(1), [&](int32_t a) { return OutOfRange(slope(a)) && OutOfRange(slope(-a)); });
   const size_t entries = 2 * static_cast<size_t>(reach_) + 1;
@@ -66,7 +66,7 @@ SignedSlopeTable::SignedSlopeTable(double scaleZ, double scale, int16_t invalidD
   CheckLinear();
 }
 
-void SignedSlopeTable::CheckLinear() {
+void TSignedSlopeTable::CheckLinear() {
   int32_t lowest = reach_, highest = -reach_;
   for (int32_t dz = 1 - reach_; dz < reach_; ++dz) {
     if (!valid_[static_cast<size_t>(Index(dz, reach_))]) continue;
@@ -86,7 +86,7 @@ void SignedSlopeTable::CheckLinear() {
   highestValid_ = highest;
 }
 
-SlopeMagnitudeTable::SlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY)
+TSlopeMagnitudeTable::TSlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY)
     : squaresX_(SquaredGradients(scaleZ, scaleX)),
       squaresY_(SquaredGradients(scaleZ, scaleY)),
       reachX_(static_cast<int32_t>(squaresX_.size())),
@@ -97,7 +97,7 @@ SlopeMagnitudeTable::SlopeMagnitudeTable(double scaleZ, double scaleX, double sc
   if (Cached()) cache_.back() = kInvalid;
 }
 
-int16_t SlopeMagnitudeTable::Evaluate(int32_t ax, int32_t ay) const {
+int16_t TSlopeMagnitudeTable::Evaluate(int32_t ax, int32_t ay) const {
   int16_t digit;
   const double sum = squaresX_[static_cast<size_t>(ax)] + squaresY_[static_cast<size_t>(ay)];
   return SlopeDigit(std::sqrt(sum) / kSlopeUnit, &digit) ? digit : kInvalid;

@@ -27,9 +27,9 @@ bool SlopeDigit(double value, int16_t* digit);
 
 // The signed slope of an axis, AxisGradient(dz) / kSlopeUnit, for every difference,
 // stored at Index(dz); index 0 holds an invalid entry.
-class SignedSlopeTable {
+class TSignedSlopeTable {
  public:
-  SignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit);
+  TSignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit);
 
   int32_t Reach() const { return reach_; }
   // dz limited to -reach ... reach, shifted to 0 ... 2 reach.
@@ -68,11 +68,11 @@ class SignedSlopeTable {
 // The squared gradients are tabled per axis, and the digits of the pairs met so far
 // in a cache indexed by Cell(|dx|, |dy|), since the pixels of a surface share few
 // distinct pairs. Scales whose reach makes the cache too large go without it.
-class SlopeMagnitudeTable {
+class TSlopeMagnitudeTable {
  public:
   static constexpr int16_t kInvalid = -1;
 
-  SlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY);
+  TSlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY);
 
   bool Cached() const { return !cache_.empty(); }
   // With the cache: the cell of a pair of absolute differences, or InvalidCell()

@@ -38,7 +38,7 @@ struct TFormula {
 };
 
 TEST(LinearSlopeTest, SignedSlopesOfTheUsualPitchesFollowTheFormula) {
-  ASSERT_TRUE(SignedSlopeTable(0.001, 0.002, -32768).Linear());
+  ASSERT_TRUE(TSignedSlopeTable(0.001, 0.002, -32768).Linear());
   std::mt19937 random(51);
   for (int trial = 0; trial < 40; ++trial) {
     const int sizeX = std::uniform_int_distribution<int>(3, 60)(random);

@@ -179,7 +179,7 @@ class TResampling {
 
   TImBuf* src_;
   TRoi region_;
-  ResultDigits result_;
+  TResultDigits result_;
   TValidField* input_ = nullptr;
   TValidField working_;
 };
