@@ -100,18 +100,14 @@ void MarkAtOrAbove(TImBuf& img, int32_t t, TValidField& out) {
   ImBufThreshold(&img, &out, &whole, lowest, true, nullptr);
 }
 
-void InvertMask(TValidField& mask) {
-  for (int32_t i = 0; i < mask.Count; ++i) mask.Data[i] = mask.Data[i] == 0 ? 1 : 0;
-}
-
 // Opens a mask once: an erosion step removes one pixel at every border of the valid
 // areas, an erosion step of the inverted mask adds one pixel back around what is
 // left. Valid areas narrower than three pixels along a row or a column vanish.
 void OpenMask(TValidField& mask) {
   ValidErode(&mask, true, true);
-  InvertMask(mask);
+  mask.Invert();
   ValidErode(&mask, true, true);
-  InvertMask(mask);
+  mask.Invert();
 }
 
 // Work image 4 := the source heights, negated on request, with the evaluation
