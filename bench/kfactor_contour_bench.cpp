@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
 #include "edge_image.h"
@@ -37,7 +38,7 @@ constexpr int32_t kSubPixels = 3;
 // The benchmark edge's rounding and flank angle, for the contour classes.
 constexpr double kRadius = 0.2;
 constexpr double kFlankAngle = 35;
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 struct TBenchEdge {
   TBenchEdge() {

@@ -4,6 +4,7 @@
 #include <complex>
 #include <vector>
 
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "image_fixtures.h"
 #include "imaging/profile_filters.h"
@@ -12,7 +13,7 @@ namespace {
 
 using Profile = std::vector<double>;
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 Profile Line(int n, double first, double slope) {
   Profile z(n);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kElements = 5;
 
 double Radians(double degrees) { return degrees * kPi / 180.0; }

@@ -7,6 +7,7 @@
 
 #include "base/arrays.h"
 #include "base/plane_geometry.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr double kStep = 0.001;     // sample spacing along the cut (mm)
 constexpr double kMicrometre = 0.001;
 constexpr int32_t kZero = 100;      // sample of x = 0

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kLines = 3;
 // On exact samples of a circle the algebraic fit is exact; what is left is rounding
 // in its normal equations.

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kElements = EnvelopeElement::Count;
 
 constexpr std::array<int32_t, kElements> kManRegLo = {VRK_PID_Cut_ManRegLo_0, VRK_PID_Cut_ManRegLo_1,

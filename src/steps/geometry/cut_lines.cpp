@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 // The ROI is widened by this share of the cut length on each side when the cuts
 // follow the centre line's course (a slanted cut reaches further in X).
