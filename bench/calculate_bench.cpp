@@ -1,8 +1,7 @@
 // Sarvel_Calculate on the 2000 x 1500 benchmark edge with 100 cut lines and every
 // evaluation the form type allows, whole and stage by stage: the host-side
-// pre-filter, steps 1, 10 and 20 and each evaluation. Every figure also comes as
-// "memcpy_units", its time per iteration over one memcpy of the image's digits
-// measured in the same run. One core: the library starts no thread.
+// pre-filter, steps 1, 10 and 20 and each evaluation, in memcpy units of the
+// image's digits (memcpy_units.h). One core: the library starts no thread.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +17,6 @@
 #include "memcpy_units.h"
 
 namespace {
-
-using memcpy_units::Measure;
 
 struct TBenchEdge {
   TBenchEdge() {
@@ -49,12 +46,12 @@ void SelectEverything() {
 void BM_SarvelCalculate(benchmark::State& state) {
   SelectEverything();
   if (CalculateEdge() != 0) state.SetLabel("calculation fails (steps not built)");
-  Measure(state, [] { benchmark::DoNotOptimize(CalculateEdge()); });
+  bench::InImageMemcpyUnits(state, [] { benchmark::DoNotOptimize(CalculateEdge()); });
 }
 
 void BM_Prefilter(benchmark::State& state) {
   TImBufValid image;
-  Measure(state, [&] {
+  bench::InImageMemcpyUnits(state, [&] {
     image.Assign(&Edge().image, false);
     PrefilterHeightImage(&image);
   });
@@ -72,15 +69,14 @@ void BM_Step(benchmark::State& state) {
     state.SkipWithError(("step fails with " + std::to_string(err.Code)).c_str());
     return;
   }
-  Measure(state, [&] { vrk_CE_RunFunction(step, StepMode::Compute); });
+  bench::InImageMemcpyUnits(state, [&] { vrk_CE_RunFunction(step, StepMode::Compute); });
 }
 
 }  // namespace
 
-BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SarvelCalculate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Prefilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SarvelCalculate)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Prefilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->ArgName("step")->Arg(1)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(35)->Arg(45)->Arg(50)->Arg(55)
-    ->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -44,7 +44,7 @@ void LoadLeveledEdge() {
 void RunStepBenchmark(benchmark::State& state, int32_t stepsBefore, void (*step)(int32_t)) {
   LoadLeveledEdge();
   for (int32_t id = StepId::CenterLine; id < StepId::CenterLine + stepsBefore; ++id) RunStep(id, 0);
-  memcpy_units::Measure(state, [&] { step(0); });
+  bench::InImageMemcpyUnits(state, [&] { step(0); });
 }
 
 void BM_CenterLine(benchmark::State& state) { RunStepBenchmark(state, 0, CalcCenterLine); }
@@ -55,17 +55,16 @@ void BM_FineCenter(benchmark::State& state) { RunStepBenchmark(state, 4, CalcFin
 
 void BM_CutLineChain(benchmark::State& state) {
   LoadLeveledEdge();
-  memcpy_units::Measure(state, [] { RunStep(StepId::CutLineChain, 0); });
+  bench::InImageMemcpyUnits(state, [] { RunStep(StepId::CutLineChain, 0); });
 }
 
 }  // namespace
 
-BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CenterLine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CutPositions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CutLines)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CutContour)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FineCenter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CutLineChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CenterLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutPositions)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutContour)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FineCenter)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutLineChain)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

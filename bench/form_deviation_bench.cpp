@@ -84,8 +84,6 @@ void Prepare(bool ellipse) {
   GetParamAs<double>(VRK_PID_FDv_NomSemiAxis_B).Value = 0.18;
 }
 
-BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
-
 // arg 0: the nominal circle; 1: the nominal ellipse.
 void BM_FormDeviation(benchmark::State& state) {
   Prepare(state.range(0) == 1);
@@ -95,9 +93,9 @@ void BM_FormDeviation(benchmark::State& state) {
     state.SkipWithError(("step 35 fails with " + std::to_string(err.Code)).c_str());
     return;
   }
-  memcpy_units::Measure(state, [] { vrk_CE_RunFunction(35, 0); });
+  bench::InImageMemcpyUnits(state, [] { vrk_CE_RunFunction(35, 0); });
 }
-BENCHMARK(BM_FormDeviation)->ArgName("ellipse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormDeviation)->ArgName("ellipse")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The streaming image functions over a realistic height image, against one memcpy
 // of the image's digits as the floor: each function reads the image once (and its
-// mask), so its time is best read as a multiple of that copy.
+// mask), so its time is best read as a multiple of that copy (memcpy_units.h).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "imaging/set_value.h"
 #include "imaging/slope_images.h"
 #include "imaging/threshold.h"
+#include "memcpy_units.h"
 
 namespace {
 
@@ -59,21 +60,25 @@ void BM_ImBufSlope(benchmark::State& state) {
 }
 BENCHMARK(BM_ImBufSlope)->Unit(benchmark::kMicrosecond);
 
-// The Y slope works in place: every iteration starts from the height digits.
+// The Y slope works in place: every iteration starts from the height digits. The
+// edge's scales (1 um digits over 2 um pixels) give whole multiples of the digit
+// differences.
 void BM_ImBufSlopeY(benchmark::State& state) {
   TImBufValid img;
   TValidField mask;
-  for (auto _ : state) {
-    state.PauseTiming();
-    img.Assign(&EdgeImage(), false);
-    mask.Assign(&img.Valid);
-    state.ResumeTiming();
-    TRoi r = TRoi::Full();
-    ImBufSlopeY(&img, &r, &mask);
-  }
-  SetDigitBytes(state);
+  const TImBufValid& edge = EdgeImage();
+  bench::InMemcpyUnits(
+      state, edge.Data, edge.Count,
+      [&] {
+        img.Assign(&edge, false);
+        mask.Assign(&img.Valid);
+      },
+      [&] {
+        TRoi r = TRoi::Full();
+        ImBufSlopeY(&img, &r, &mask);
+      });
 }
-BENCHMARK(BM_ImBufSlopeY)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImBufSlopeY)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ImBufHistogram(benchmark::State& state) {
   TImBufValid img;
@@ -93,14 +98,12 @@ void BM_ImBufThreshold(benchmark::State& state) {
   img.Assign(&EdgeImage(), false);
   TValidField out;
   const int16_t hi = 2500;
-  for (auto _ : state) {
+  bench::InMemcpyUnits(state, img.Data, img.Count, [&] {
     TRoi r = TRoi::Full();
     ImBufThreshold(&img, &out, &r, 1500, false, &hi);
-    benchmark::DoNotOptimize(out.Data);
-  }
-  SetDigitBytes(state);
+  });
 }
-BENCHMARK(BM_ImBufThreshold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImBufThreshold)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Overwrites the invalid pixels, as the pre-filter does; the same result every time.
 void BM_ImBufSetValue(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "base/rounding.h"
 #include "edge_image.h"
@@ -37,7 +38,7 @@ constexpr int32_t kSubPixels = 3;
 // The benchmark edge's rounding and flank angle, for the contour classes.
 constexpr double kRadius = 0.2;
 constexpr double kFlankAngle = 35;
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 struct TBenchEdge {
   TBenchEdge() {
@@ -137,14 +138,14 @@ TBenchEdge& Edge() {
 // The defaults: the envelope lines as flank lines, A and B from the areas.
 void BM_KFactor(benchmark::State& state) {
   Edge();
-  memcpy_units::Measure(state, [] { CalcKFactor(0); });
+  bench::InImageMemcpyUnits(state, [] { CalcKFactor(0); });
 }
 
 // The K-factor's own low-pass (5 um) and flank fits over the contour classes.
 void BM_KFactorLowPassAndFits(benchmark::State& state) {
   Edge();
   GetParamAs<double>(VRK_PID_Fix_KF_KFCutLineLoFlt).Value = 0.005;
-  memcpy_units::Measure(state, [] { CalcKFactor(0); });
+  bench::InImageMemcpyUnits(state, [] { CalcKFactor(0); });
   GetParamAs<double>(VRK_PID_Fix_KF_KFCutLineLoFlt).Value = 0;
 }
 
@@ -155,14 +156,13 @@ void BM_ContourElements(benchmark::State& state) {
   for (int32_t id : {VRK_PID_CE1_calcAbsAng_1, VRK_PID_CE1_calcAbsAng_3, VRK_PID_CE1_calcContAng_0}) {
     GetParamAs<bool>(id).Value = true;
   }
-  memcpy_units::Measure(state, [] { CalcContourElements(0); });
+  bench::InImageMemcpyUnits(state, [] { CalcContourElements(0); });
 }
 
 }  // namespace
 
-BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KFactor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KFactorLowPassAndFits)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ContourElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KFactor)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KFactorLowPassAndFits)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ContourElements)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

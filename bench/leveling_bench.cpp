@@ -41,7 +41,7 @@ void PrepareChain() {
 template <void (*Step)(int32_t)>
 void BM_Step(benchmark::State& state) {
   PrepareChain();
-  memcpy_units::Measure(state, [] { Step(0); });
+  bench::InImageMemcpyUnits(state, [] { Step(0); });
 }
 
 // The class image as step 14 leaves it, restored before every run of step 15.
@@ -51,7 +51,7 @@ void BM_Leveling(benchmark::State& state) {
   TImBufValid& classes = GetImageBuffer(WorkImage::ClassImage);
   const std::vector<int16_t> digits(classes.Data, classes.Data + classes.Count);
   const std::vector<uint8_t> mask(classes.Valid.Data, classes.Valid.Data + classes.Valid.Count);
-  memcpy_units::Measure(
+  bench::InImageMemcpyUnits(
       state,
       [&] {
         classes.SetData(digits.data());
@@ -62,17 +62,16 @@ void BM_Leveling(benchmark::State& state) {
 
 void BM_LevelingChain(benchmark::State& state) {
   PrepareChain();
-  memcpy_units::Measure(state, [] { vrk_CE_RunFunction(10, 0); });
+  bench::InImageMemcpyUnits(state, [] { vrk_CE_RunFunction(10, 0); });
 }
 
 }  // namespace
 
-BENCHMARK(memcpy_units::BM_MemcpyDigits)->Name("BM_MemcpyDigits")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step<CalcDeterminXSlope>)->Name("BM_XSlopeLeveling_11")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step<CalcDeterminHist>)->Name("BM_YSlopeHistogram_12")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step<CalcAnalyseHist>)->Name("BM_HistogramAnalysis_13")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step<CalcCreateMask>)->Name("BM_FlankMask_14")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Leveling)->Name("BM_Leveling_15")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelingChain)->Name("BM_LevelingChain_10")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step<CalcDeterminXSlope>)->Name("BM_XSlopeLeveling_11")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step<CalcDeterminHist>)->Name("BM_YSlopeHistogram_12")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step<CalcAnalyseHist>)->Name("BM_HistogramAnalysis_13")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step<CalcCreateMask>)->Name("BM_FlankMask_14")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Leveling)->Name("BM_Leveling_15")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelingChain)->Name("BM_LevelingChain_10")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

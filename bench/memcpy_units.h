@@ -1,78 +1,97 @@
 #pragma once
-// Every figure of the calculation's benchmarks as "memcpy_units": its time per
-// iteration over one memcpy of the benchmark image's digits, measured in the same
-// run, so that figures from a loaded, shared machine can be compared.
+// Figures in memcpy units. The machine is shared and its speed changes from one
+// moment to the next, so a kernel's time is read against one memcpy of the image's
+// digits measured right before it, in the same iteration: the counter "memcpy" is
+// the median over the iterations of the kernel's time over the copy's. Both are the
+// thread's CPU time, so that time slices lost to other processes count for neither.
+// The benchmark's own time is the kernel's (register with UseManualTime).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "edge_image.h"
+namespace bench {
 
-namespace memcpy_units {
-
-using TClock = std::chrono::steady_clock;
-
-// The best of many memcpy of the digits of a 2000 x 1500 image, in seconds.
-inline double MemcpySeconds() {
-  static const double seconds = [] {
-    const std::vector<int16_t> digits(static_cast<size_t>(edge_image::kSizeX) * edge_image::kSizeY, 1);
-    std::vector<int16_t> copy(digits.size());
-    double best = 1e9;
-    for (int run = 0; run < 50; ++run) {
-      const auto start = TClock::now();
-      std::memcpy(copy.data(), digits.data(), digits.size() * sizeof(int16_t));
-      benchmark::DoNotOptimize(copy.data());
-      benchmark::ClobberMemory();
-      best = std::min(best, std::chrono::duration<double>(TClock::now() - start).count());
-    }
-    return best;
-  }();
-  return seconds;
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Runs prepare() untimed and body() timed once per iteration and reports the mean
-// time of body against the memcpy.
-template <class Prepare, class Body>
-void Measure(benchmark::State& state, Prepare prepare, Body body) {
-  MemcpySeconds();
-  double seconds = 0;
+inline double Median(std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Per iteration: setup() untimed, then the copy (the shortest of five, so that
+// the copy runs warm, as a copy in a loop of its own does) and body() timed. The
+// counter "unit_us" tells the median copy.
+template <class Setup, class Body>
+void InMemcpyUnits(benchmark::State& state, const int16_t* digits, int64_t count, Setup setup, Body body) {
+  std::vector<int16_t> copy(static_cast<size_t>(count));
+  std::vector<double> ratios, units;
   for (auto _ : state) {
-    state.PauseTiming();
-    prepare();
-    state.ResumeTiming();
-    const auto start = TClock::now();
+    setup();
+    double unit = 1e30;
+    for (int i = 0; i < 5; ++i) {
+      const double start = ThreadSeconds();
+      std::memcpy(copy.data(), digits, copy.size() * sizeof(int16_t));
+      benchmark::ClobberMemory();
+      unit = std::min(unit, ThreadSeconds() - start);
+    }
+    const double start = ThreadSeconds();
     body();
-    seconds += std::chrono::duration<double>(TClock::now() - start).count();
+    benchmark::ClobberMemory();
+    const double elapsed = ThreadSeconds() - start;
+    state.SetIterationTime(elapsed);
+    ratios.push_back(elapsed / unit);
+    units.push_back(unit);
   }
-  state.counters["memcpy_units"] = seconds / static_cast<double>(state.iterations()) / MemcpySeconds();
+  state.counters["memcpy"] = Median(ratios);
+  state.counters["unit_us"] = 1e6 * Median(units);
 }
 
 template <class Body>
-void Measure(benchmark::State& state, Body body) {
-  MemcpySeconds();
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = TClock::now();
-    body();
-    seconds += std::chrono::duration<double>(TClock::now() - start).count();
-  }
-  state.counters["memcpy_units"] = seconds / static_cast<double>(state.iterations()) / MemcpySeconds();
+void InMemcpyUnits(benchmark::State& state, const int16_t* digits, int64_t count, Body body) {
+  InMemcpyUnits(state, digits, count, [] {}, body);
 }
 
-// The memcpy itself, as the first figure of a program.
-inline void BM_MemcpyDigits(benchmark::State& state) {
-  static std::vector<int16_t> digits(static_cast<size_t>(edge_image::kSizeX) * edge_image::kSizeY, 1);
-  static std::vector<int16_t> copy(digits.size());
-  Measure(state, [] {
-    std::memcpy(copy.data(), digits.data(), copy.size() * sizeof(int16_t));
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
-  });
+}  // namespace bench
+
+namespace bench {
+
+// Registers a kernel's benchmark, timed as InMemcpyUnits does, in microseconds.
+template <class Function>
+benchmark::internal::Benchmark* Register(const std::string& name, Function function) {
+  return benchmark::RegisterBenchmark(name.c_str(), function)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-}  // namespace memcpy_units
+}  // namespace bench
+
+namespace bench {
+
+// The calculation's benchmarks (steps, chains, the whole calculation) read their
+// time against the copy of the digits of one benchmark-sized image (2000 x 1500).
+inline const std::vector<int16_t>& BenchmarkImageDigits() {
+  static const std::vector<int16_t> digits(size_t{2000} * 1500, 1);
+  return digits;
+}
+
+template <class Setup, class Body>
+void InImageMemcpyUnits(benchmark::State& state, Setup setup, Body body) {
+  const std::vector<int16_t>& digits = BenchmarkImageDigits();
+  InMemcpyUnits(state, digits.data(), static_cast<int64_t>(digits.size()), setup, body);
+}
+
+template <class Body>
+void InImageMemcpyUnits(benchmark::State& state, Body body) {
+  InImageMemcpyUnits(state, [] {}, body);
+}
+
+}  // namespace bench

@@ -1,7 +1,8 @@
 // Resampling a measurement-sized height image (and a camera image over it) into a
-// slightly tilted frame, as the leveling does, against one memcpy of its digits as
-// the floor of any pass over the image. The source stays unchanged: every
-// iteration resamples the same input into a separate destination.
+// slightly tilted frame, as the leveling does, in memcpy units (memcpy_units.h),
+// beside the first implementation ("before", the reference model of the tests). The
+// source stays unchanged: every iteration resamples the same input into a separate
+// destination.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include "base/spatial_geometry.h"
 #include "imaging/resampling.h"
 #include "imaging/valid_image.h"
+#include "memcpy_units.h"
+#include "tests/imaging/reference/resampling_model.h"
 
 namespace {
 
@@ -73,30 +76,47 @@ BENCHMARK(BM_MemcpyDigits)->Unit(benchmark::kMillisecond);
 // Times resample(destination, region, output mask) over the whole image.
 template <class Resample>
 void MeasureResampling(benchmark::State& state, Resample resample) {
+  const TiltedScene& scene = Scene();
   TImBufValid leveled;
   TValidField received;
-  for (auto _ : state) {
+  bench::InMemcpyUnits(state, scene.heights.Data, scene.heights.Count, [&] {
     TRoi r = TRoi::Full();
     resample(&leveled, &r, &received);
-    benchmark::DoNotOptimize(leveled.Data);
+  });
+}
+
+void Transform(benchmark::State& state, bool before) {
+  TiltedScene& scene = Scene();
+  MeasureResampling(state, [&](TImBuf* dst, TRoi* r, TValidField* out) {
+    if (before) {
+      reference::ImBufTransform(&scene.heights, dst, r, &scene.mask, out, scene.leveling);
+    } else {
+      ImBufTransform(&scene.heights, dst, r, &scene.mask, out, scene.leveling);
+    }
+  });
+}
+
+void TransformByHeight(benchmark::State& state, bool before) {
+  TiltedScene& scene = Scene();
+  MeasureResampling(state, [&](TImBuf* dst, TRoi* r, TValidField* out) {
+    if (before) {
+      reference::ImBufTransformByHeight(&scene.camera, dst, r, nullptr, out, scene.leveling, &scene.heights,
+                                        &scene.mask);
+    } else {
+      ImBufTransformByHeight(&scene.camera, dst, r, nullptr, out, scene.leveling, &scene.heights, &scene.mask);
+    }
+  });
+}
+
+const bool kRegistered = [] {
+  for (const bool before : {true, false}) {
+    const std::string when = before ? "/before" : "/after";
+    bench::Register("ImBufTransform" + when, [before](benchmark::State& state) { Transform(state, before); });
+    bench::Register("ImBufTransformByHeight" + when,
+                    [before](benchmark::State& state) { TransformByHeight(state, before); });
   }
-}
-
-void BM_ImBufTransform(benchmark::State& state) {
-  TiltedScene& scene = Scene();
-  MeasureResampling(state, [&](TImBuf* dst, TRoi* r, TValidField* out) {
-    ImBufTransform(&scene.heights, dst, r, &scene.mask, out, scene.leveling);
-  });
-}
-BENCHMARK(BM_ImBufTransform)->Unit(benchmark::kMillisecond);
-
-void BM_ImBufTransformByHeight(benchmark::State& state) {
-  TiltedScene& scene = Scene();
-  MeasureResampling(state, [&](TImBuf* dst, TRoi* r, TValidField* out) {
-    ImBufTransformByHeight(&scene.camera, dst, r, nullptr, out, scene.leveling, &scene.heights, &scene.mask);
-  });
-}
-BENCHMARK(BM_ImBufTransformByHeight)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 

@@ -18,8 +18,8 @@ target_include_directories(sarvels PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/
 set(SARVELS_VRK_CLASS_SOURCES
     src/base/arrays.cpp src/base/profile_line.cpp src/base/plane_geometry.cpp src/base/spatial_geometry.cpp
     src/base/statistics.cpp src/base/rounding.cpp src/base/portable_math.cpp src/engine/param.cpp
-    src/imaging/height_image.cpp src/imaging/valid_field.cpp src/imaging/valid_image.cpp src/imaging/roi.cpp
-    src/imaging/regression_lines.cpp)
+    src/imaging/height_image.cpp src/imaging/digit_range.cpp src/imaging/valid_field.cpp src/imaging/valid_image.cpp
+    src/imaging/roi.cpp src/imaging/regression_lines.cpp)
 list(TRANSFORM SARVELS_VRK_CLASS_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(sarvels_vrk STATIC ${SARVELS_VRK_CLASS_SOURCES})
 target_include_directories(sarvels_vrk PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/src>

@@ -62,26 +62,32 @@ fi
 
 echo "== building fuzz targets"
 fuzz=$build/fuzz
-fuzz_targets=(radius_load_fuzz radius_buffer_fuzz)
+# target:kind; the kind names the seed and corpus folders. The INI targets share a
+# dictionary of the files' tokens.
+fuzz_targets=(radius_load_fuzz:load radius_buffer_fuzz:buffer profile_document_fuzz:profile
+              program_file_fuzz:program fixed_parameter_fuzz:fixed)
+fuzz_seeders=(radius_fuzz_seeds profile_fuzz_seeds)
 # Warnings are gated by the gcc builds; clang here only finds inputs that crash.
 cmake -S "$root" -B "$fuzz" -G Ninja -DSARVELS_WERROR=OFF -DSARVELS_FUZZ=ON -DSARVELS_TESTS=OFF \
       -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target radius_fuzz_seeds "${fuzz_targets[@]}"
+cmake --build "$fuzz" -j "$jobs" --target "${fuzz_seeders[@]}" "${fuzz_targets[@]%%:*}"
 rm -rf "$fuzz/seeds"
-"$fuzz/tools/fuzz/radius_fuzz_seeds" "$fuzz/seeds"
-for target in "${fuzz_targets[@]}"; do
-  kind=${target#radius_}; kind=${kind%_fuzz}
+for seeder in "${fuzz_seeders[@]}"; do "$fuzz/tools/fuzz/$seeder" "$fuzz/seeds"; done
+for entry in "${fuzz_targets[@]}"; do
+  target=${entry%%:*} kind=${entry#*:}
+  dictionary=()
+  case $kind in profile|program|fixed) dictionary=(-dict="$root/tools/fuzz/ini.dict") ;; esac
   echo "== suite fuzz-$kind (${SARVELS_FUZZ_SECONDS:-60} s)"
   mkdir -p "$fuzz/corpus/$kind" "$fuzz/artifacts"
   # New inputs go to the first folder; a crash writes its input to artifacts/ and
   # ends the run with a non-zero status.
   if ! "$fuzz/tools/fuzz/$target" -max_total_time="${SARVELS_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-       -artifact_prefix="$fuzz/artifacts/$kind-" "$fuzz/corpus/$kind" "$fuzz/seeds/$kind" \
+       "${dictionary[@]}" -artifact_prefix="$fuzz/artifacts/$kind-" "$fuzz/corpus/$kind" "$fuzz/seeds/$kind" \
        >"$fuzz/$kind.log" 2>&1; then
     tail -n 60 "$fuzz/$kind.log"
     failed+=("fuzz-$kind")
   else
-    grep -E '^(Done|stat::number_of_executed_units)' "$fuzz/$kind.log" || true
+    grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' "$fuzz/$kind.log" || true
   fi
 done
 

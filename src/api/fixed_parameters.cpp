@@ -247,10 +247,12 @@ bool TextField(std::optional<std::string_view> field, bool required, std::string
 
 std::string FlagText(bool flag) { return flag ? "1" : "0"; }
 
-void WriteCommonSettings(CIniFile& file, const TPreFilterSettings& settings) {
-  file.WriteInteger(kCommonSection, kLoadModeKey, settings.LoadMode);
-  file.WriteFloat(kCommonSection, kZRangeLowKey, settings.ZRangeLow);
-  file.WriteFloat(kCommonSection, kZRangeHighKey, settings.ZRangeHigh);
+// True when all three writes were taken.
+bool WriteCommonSettings(CIniFile& file, const TPreFilterSettings& settings) {
+  const bool loadMode = file.WriteInteger(kCommonSection, kLoadModeKey, settings.LoadMode);
+  const bool low = file.WriteFloat(kCommonSection, kZRangeLowKey, settings.ZRangeLow);
+  const bool high = file.WriteFloat(kCommonSection, kZRangeHighKey, settings.ZRangeHigh);
+  return loadMode && low && high;
 }
 
 }  // namespace
@@ -285,8 +287,7 @@ bool TFixedParameterItem::Write(CIniFile* file) const {
   const std::string text = IntToStr(TypeID) + kFieldSeparator + FlagText(HasMin) + kFieldSeparator +
                            FlagText(HasMax) + kFieldSeparator + Value + kFieldSeparator +
                            (HasMin ? MinText : std::string()) + kFieldSeparator + (HasMax ? MaxText : std::string());
-  file->WriteString(kFixedParameterSection, AnsiToWide(Name), AnsiToWide(text));
-  return true;
+  return file->WriteString(kFixedParameterSection, AnsiToWide(Name), AnsiToWide(text));
 }
 
 TFixedParameterTable MakeFixedParameterDefaults() {
@@ -326,16 +327,15 @@ bool TSarvelsFixedParameter::Load(CIniFile* file) noexcept {
 bool TSarvelsFixedParameter::Save(CIniFile* file) const noexcept {
   return Succeeds([&] {
     if (file == nullptr) return false;
-    WriteCommonSettings(*file, PreFilterSettings());
-    return SaveItems(*file);
+    const bool common = WriteCommonSettings(*file, PreFilterSettings());
+    return SaveItems(*file) && common;
   });
 }
 
-void TSarvelsFixedParameter::WriteDefault(CIniFile* file) noexcept {
-  const bool written = file != nullptr && Succeeds([&] {
-    WriteCommonSettings(*file, TPreFilterSettings());
-    file->EraseSection(kFixedParameterSection);
-    return true;
+bool TSarvelsFixedParameter::WriteDefault(CIniFile* file) noexcept {
+  const bool prepared = file != nullptr && Succeeds([&] {
+    const bool common = WriteCommonSettings(*file, TPreFilterSettings());
+    return file->EraseSection(kFixedParameterSection) && common;
   });
   Items.clear();
   for (TFixedParameterItem& row : FixedParameterDefaults()) {
@@ -347,7 +347,7 @@ void TSarvelsFixedParameter::WriteDefault(CIniFile* file) noexcept {
   }
   // The items only: the "COMMON" settings written above are the defaults, not the
   // process-wide settings that Save would write.
-  if (written) Succeeds([&] { return SaveItems(*file); });
+  return prepared && Succeeds([&] { return SaveItems(*file); });
 }
 
 bool TSarvelsFixedParameter::SaveItems(CIniFile& file) const {
@@ -369,14 +369,19 @@ bool TSarvelsFixedParameter::ReadFile(std::string_view path) noexcept {
   return OnFile([&] { return AnsiToWide(path); }, [&](CIniFile* file) { return Load(file); });
 }
 
+// What was written reaches the file also when the writing stopped at an item that
+// cannot be written; the file is replaced once either way.
 bool TSarvelsFixedParameter::WriteFile(std::string_view path) const noexcept {
-  return OnFile([&] { return AnsiToWide(path); }, [&](CIniFile* file) { return Save(file); });
+  return OnFile([&] { return AnsiToWide(path); }, [&](CIniFile* file) {
+    const bool saved = Save(file);
+    return file->UpdateFile() && saved;
+  });
 }
 
-void TSarvelsFixedParameter::WriteDefaultFile(std::string_view path) noexcept {
-  OnFile([&] { return AnsiToWide(path); }, [&](CIniFile* file) {
-    WriteDefault(file);
-    return true;
+bool TSarvelsFixedParameter::WriteDefaultFile(std::string_view path) noexcept {
+  return OnFile([&] { return AnsiToWide(path); }, [&](CIniFile* file) {
+    const bool written = WriteDefault(file);
+    return file->UpdateFile() && written;
   });
 }
 

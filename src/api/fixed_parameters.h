@@ -53,7 +53,8 @@ class TFixedParameterItem {
   // empty limit text whose flag is set. The fields parsed before a failure stay.
   bool Read(CIniFile* file);
   // Writes the six-field value under the key Name; false, writing nothing, for a
-  // null file or a type outside 1001 to 1009.
+  // null file or a type outside 1001 to 1009, and false when the file did not take
+  // the write.
   bool Write(CIniFile* file) const;
 
   bool operator==(const TFixedParameterItem&) const = default;
@@ -94,13 +95,14 @@ class TSarvelsFixedParameter {
   // and all items read.
   bool Load(CIniFile* file) noexcept;
   // With a file, writes the "COMMON" settings and the items in order up to the
-  // first that cannot be written. True only with a file and every item written.
+  // first that cannot be written. True only with a file and every write taken.
   bool Save(CIniFile* file) const noexcept;
   // Rebuilds the items from the defaults, typed, flagged and limited as the
   // registry's parameters are (a row whose engine calls fail is left out). With a
   // file, writes the default "COMMON" settings (the process-wide ones stay as they
-  // are), removes the section "FIXED PARAMETER" and writes the rebuilt items.
-  void WriteDefault(CIniFile* file) noexcept;
+  // are), removes the section "FIXED PARAMETER" and writes the rebuilt items. True
+  // only with a file and every write taken.
+  bool WriteDefault(CIniFile* file) noexcept;
   // Sends every item's value into its registry parameter, converted to the
   // parameter's type, without limiting it. False when a parameter is missing, a
   // value does not convert by its declared type or an engine call fails; the other
@@ -108,11 +110,14 @@ class TSarvelsFixedParameter {
   bool Apply() const noexcept;
 
   // Load, Save and WriteDefault on the file at the path (narrow text, widened byte
-  // by byte). Nothing is applied. False (nothing) when the access object cannot be
-  // made.
+  // by byte; a relative path is taken against the current folder). Nothing is
+  // applied. The two writers replace the file once, with everything they wrote,
+  // and are true only when every write was taken and the file was replaced (or
+  // already held it); a file that cannot be replaced stays as it was. False when
+  // the access object cannot be made.
   bool ReadFile(std::string_view path) noexcept;
   bool WriteFile(std::string_view path) const noexcept;
-  void WriteDefaultFile(std::string_view path) noexcept;
+  bool WriteDefaultFile(std::string_view path) noexcept;
 
   // The road at start-up and at every new module folder: the items are rebuilt from
   // the registry, "Sarvels.ini" (FixedParameterFilePath) is loaded, and applied only

@@ -5,7 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include "base/file_helpers.h"
 #include "base/number_text.h"
 #include "base/text_convert.h"
 #include "platform/profile.h"
@@ -15,15 +14,6 @@ namespace {
 bool NamesGiven(std::u16string_view section, std::u16string_view key) { return !section.empty() && !key.empty(); }
 
 std::u16string_view UpToLineBreak(std::u16string_view text) { return text.substr(0, text.find_first_of(u"\r\n")); }
-
-// The whole file, when it exists, is not empty and could be read completely.
-std::optional<std::string> ReadFileBytes(std::u16string_view path) {
-  const int32_t length = GetFileLength(path);
-  if (length <= 0) return std::nullopt;
-  std::string bytes(static_cast<size_t>(length), '\0');
-  if (ReadFileData(path, bytes.data(), length) != length) return std::nullopt;
-  return bytes;
-}
 
 struct TByteRange {
   size_t begin = 0;
@@ -51,20 +41,24 @@ std::optional<TByteRange> FindSectionLines(std::string_view bytes, std::u16strin
 }  // namespace
 
 CIniFile::CIniFile(std::u16string fileName)
-    : fileName_(std::move(fileName)), buffer_(new (std::nothrow) char16_t[kBufferSize]) {}
+    : fileName_(std::move(fileName)),
+      profile_(platform::OpenProfile(fileName_)),
+      buffer_(new (std::nothrow) char16_t[kBufferSize]) {}
 
 CIniFile::~CIniFile() = default;
+
+bool CIniFile::FileFound() const { return profile_->Status() == platform::ProfileFileStatus::Read; }
 
 std::u16string CIniFile::ReadString(std::u16string_view section, std::u16string_view key,
                                     std::u16string_view fallback) {
   if (!NamesGiven(section, key) || !HasBuffer()) return std::u16string(fallback);
-  const uint32_t length = platform::ReadProfileText(section, key, fallback, buffer_.get(), kBufferSize, fileName_);
+  const uint32_t length = profile_->ReadText(section, key, fallback, buffer_.get(), kBufferSize);
   return std::u16string(buffer_.get(), std::min(length, kBufferSize));
 }
 
 int32_t CIniFile::ReadInteger(std::u16string_view section, std::u16string_view key, int32_t fallback) {
   if (!NamesGiven(section, key)) return fallback;
-  return platform::ReadProfileInt(section, key, fallback, fileName_);
+  return profile_->ReadInt(section, key, fallback);
 }
 
 double CIniFile::ReadFloat(std::u16string_view section, std::u16string_view key, double fallback) {
@@ -76,29 +70,30 @@ bool CIniFile::ReadBool(std::u16string_view section, std::u16string_view key, bo
   return ReadInteger(section, key, fallback ? 1 : 0) != 0;
 }
 
-void CIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-  if (!NamesGiven(section, key)) return;
-  platform::WriteProfileText(section, key, UpToLineBreak(value), fileName_);
+bool CIniFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  return NamesGiven(section, key) && profile_->WriteText(section, key, platform::ReadableForm(UpToLineBreak(value)));
 }
 
-void CIniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int32_t value) {
-  if (HasBuffer()) WriteString(section, key, IntToWStr(value));
+bool CIniFile::WriteInteger(std::u16string_view section, std::u16string_view key, int32_t value) {
+  return HasBuffer() && WriteString(section, key, IntToWStr(value));
 }
 
-void CIniFile::WriteFloat(std::u16string_view section, std::u16string_view key, double value) {
-  if (HasBuffer()) WriteString(section, key, FloatToWStr(value, FloatFormat::General));
+bool CIniFile::WriteFloat(std::u16string_view section, std::u16string_view key, double value) {
+  return HasBuffer() && WriteString(section, key, FloatToWStr(value, FloatFormat::General));
 }
 
-void CIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
-  WriteInteger(section, key, value ? 1 : 0);
+bool CIniFile::WriteBool(std::u16string_view section, std::u16string_view key, bool value) {
+  return WriteInteger(section, key, value ? 1 : 0);
 }
 
-void CIniFile::EraseSection(std::u16string_view section) {
-  const std::optional<std::string> bytes = ReadFileBytes(fileName_);
-  if (!bytes) return;
+bool CIniFile::EraseSection(std::u16string_view section) {
+  if (profile_->Status() == platform::ProfileFileStatus::Refused) return false;
+  const std::optional<std::string> bytes = profile_->Content();
+  if (!bytes || bytes->empty()) return true;
   const std::optional<TByteRange> lines = FindSectionLines(*bytes, u"[" + std::u16string(section) + u"]");
-  if (!lines) return;
+  if (!lines) return true;
   const std::string kept = bytes->substr(0, lines->begin) + bytes->substr(lines->end);
-  if (kept.empty()) return;
-  WriteFileData(fileName_, kept.data(), static_cast<int32_t>(kept.size()));
+  return kept.empty() || profile_->SetContent(kept);
 }
+
+bool CIniFile::UpdateFile() { return profile_->Commit(); }

@@ -38,21 +38,29 @@ class TKeyWriter final : public TProgramKeyVisitor {
  public:
   explicit TKeyWriter(CIniFile& ini) : ini_(ini) {}
 
+  // True while every write was taken.
+  bool AllWritten() const { return allWritten_; }
+
   void Section(std::u16string_view name) override { section_ = name; }
   void Key(std::u16string_view key, int32_t& field, std::optional<int32_t>) override {
-    ini_.WriteInteger(section_, key, field);
+    Taken(ini_.WriteInteger(section_, key, field));
   }
-  void Key(std::u16string_view key, bool& field, std::optional<bool>) override { ini_.WriteBool(section_, key, field); }
+  void Key(std::u16string_view key, bool& field, std::optional<bool>) override {
+    Taken(ini_.WriteBool(section_, key, field));
+  }
   void Key(std::u16string_view key, double& field, std::optional<double>) override {
-    ini_.WriteFloat(section_, key, field);
+    Taken(ini_.WriteFloat(section_, key, field));
   }
   void Key(std::u16string_view key, std::string& field) override {
-    ini_.WriteString(section_, key, AnsiToWide(field));
+    Taken(ini_.WriteString(section_, key, AnsiToWide(field)));
   }
 
  private:
+  void Taken(bool written) { allWritten_ = allWritten_ && written; }
+
   CIniFile& ini_;
   std::u16string_view section_;
+  bool allWritten_ = true;
 };
 
 void CutText(std::string& text, size_t length) {
@@ -112,8 +120,9 @@ int32_t CSarvelsMeasProgram::Load(std::string_view name) noexcept {
   try {
     if (!Groups.Complete()) return ErrorCode::NullPointer;
     const std::u16string path = ProgramPath(name);
-    if (path.empty() || !FileExists(path)) return ErrorCode::ProgramFileMissing;
+    if (path.empty()) return ErrorCode::ProgramFileMissing;
     CIniFile ini(path);
+    if (!ini.FileFound()) return ErrorCode::ProgramFileMissing;
     return Read(&ini);
   } catch (...) {  // only the allocations of names and texts can fail
     return ErrorCode::OutOfMemory;
@@ -134,11 +143,13 @@ int32_t CSarvelsMeasProgram::Save(std::string_view name) noexcept {
     const std::u16string path = ProgramPath(name);
     if (path.empty()) return ErrorCode::ProgramFileMissing;
     CIniFile ini(path);
-    ini.WriteInteger(u"Info", u"SetUpVersion", kSetUpVersion);
+    const bool versionWritten = ini.WriteInteger(u"Info", u"SetUpVersion", kSetUpVersion);
     Groups.Info->LastChangeDateTime = 0;
     TKeyWriter writer(ini);
     VisitProgramKeys(Groups, writer);
-    return ErrorCode::None;
+    // Every key or none: the file is replaced only with the whole program.
+    const bool saved = versionWritten && writer.AllWritten() && ini.UpdateFile();
+    return saved ? ErrorCode::None : ErrorCode::ProgramFileWrite;
   } catch (...) {  // only the allocations of names and texts can fail
     return ErrorCode::OutOfMemory;
   }

@@ -26,9 +26,11 @@ class CSarvelsMeasProgram {
   CSarvelsMeasProgram& operator=(const CSarvelsMeasProgram&) = default;
   virtual ~CSarvelsMeasProgram() = default;
 
-  // Reads the program of that name into the groups: 0; -106 (nothing changed) when
-  // the file does not exist or the name holds no file name; -103 when a group is not
-  // bound; -2 when memory runs out (the groups may then be partly read).
+  // Reads the program of that name into the groups, parsing the file once: 0; -106
+  // (nothing changed) when the name holds no file name or no readable regular file
+  // has it (missing, a folder, a FIFO, a device, a link out of the folder); -103 when
+  // a group is not bound; -2 when memory runs out (the groups may then be partly
+  // read).
   int32_t Load(std::string_view name) noexcept;
   // Reads every key of the open file into the groups, each missing key taking its
   // read default, then brings the values into their rules (texts cut, one of the
@@ -38,9 +40,11 @@ class CSarvelsMeasProgram {
   int32_t Read(CIniFile* ini);
   // Writes "SetUpVersion", then every key of the groups, into the program of that
   // name, creating the file when needed; keys of the file that are no program keys
-  // stay. LastChangeDateTime is set to 0 first. 0; -103 when a group is not bound;
-  // -106 when the name holds no file name; -2 when memory runs out. A write that
-  // the file system refuses is not detected.
+  // stay. LastChangeDateTime is set to 0 first. The file is replaced once, with the
+  // whole program, or not at all. 0; -103 when a group is not bound; -106 when the
+  // name holds no file name; -107 when the file cannot be written (a missing
+  // folder, a read-only file, a full disk, anything but a regular file at the path),
+  // which leaves the old file as it was; -2 when memory runs out.
   int32_t Save(std::string_view name) noexcept;
 
   // The program folder; a "\" is appended to a folder that is not empty and does

@@ -98,7 +98,7 @@ bool Send(int32_t id, const T& value) noexcept {
     TParam<T> temporary(kTypeIdOf<T>);
     temporary.Value = value;
     CheckModuleReady();
-    GetParam(id).AssignValue(temporary);
+    AssignParamValue(id, temporary);
     return true;
   } catch (...) {
     return false;

@@ -55,8 +55,10 @@ TdPoint3D gLevTiltAngles;
 TLevEvalArea gLevEvalArea;
 TImArray gWorkImages;
 TdCS3D gLevCoordSystem;
+std::mutex gLevCoordSystemLock;  // held while the leveling coordinate system is written or copied
 TLineRegistry gLineRegistry;
 TParamArray gParamRegistry;
+std::mutex gParamValueLock;  // held while a registry parameter is written or copied
 TResultBuffer gResultBuffer;
 std::mutex gResultSlotLock;  // held while a result slot is written or copied
 
@@ -92,10 +94,12 @@ TFixedParameterTable& FixedParameterDefaults() { return gFixedParameterDefaults;
 std::string& RadiusCorrTableFilename() { return gRadiusCorrTableFilename; }
 TResultRadiusCorrection& RadiusCorrTable() { return gRadiusCorrTable; }
 TParamArray& ParamRegistry() { return gParamRegistry; }
+std::mutex& ParamValueLock() { return gParamValueLock; }
 TdPoint3D& LevTiltAngles() { return gLevTiltAngles; }
 TLevEvalArea& LevEvalArea() { return gLevEvalArea; }
 TImArray& WorkImages() { return gWorkImages; }
 TdCS3D& LevCoordSystem() { return gLevCoordSystem; }
+std::mutex& LevCoordSystemLock() { return gLevCoordSystemLock; }
 TLineRegistry& LineRegistry() { return gLineRegistry; }
 TResultBuffer& ResultBuffer() { return gResultBuffer; }
 std::mutex& ResultSlotLock() { return gResultSlotLock; }

@@ -1,5 +1,6 @@
 #include "api/program_conversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -9,13 +10,15 @@ namespace {
 
 // One direction of the copy. Every pair names the set's member first and the group
 // field second, and says how the value passes from the group into the set:
-// Limited (the member's limits applied), Copied (unchanged), Negated, or Spread
-// (one field into every element of a member array).
+// Limited (the member's limits applied), NotNegative (below 0 becomes 0, then the
+// limits, as the host's setter of the member does), Copied (unchanged), Negated,
+// or Spread (one field into every element of a member array).
 struct TImport {
   template <class T>
   void Limited(TEvalParNumber<T>& member, T field) const {
     member.Value = member.Limited(field);
   }
+  void NotNegative(TEvalParInt& member, int32_t field) const { Limited(member, std::max(field, 0)); }
   template <class Record, class T>
   void Copied(Record& member, T field) const {
     member.Value = field;
@@ -34,6 +37,7 @@ struct TExport {
   void Limited(const TEvalParNumber<T>& member, T& field) const {
     field = member.Value;
   }
+  void NotNegative(const TEvalParInt& member, int32_t& field) const { field = member.Value; }
   template <class Record, class T>
   void Copied(const Record& member, T& field) const {
     field = member.Value;
@@ -150,7 +154,8 @@ void PairAll(Set& set, const TProgramGroupRefs& groups, const Direction& d) {
   PairFormType(set, *groups.FormType, d);
   PairPreprocessing(set, *groups.LocPrep, *groups.Options, d);
   PairRadius(set, *groups.RadEval, d);
-  d.Limited(set.ExcludeCount, groups.Rating->ExcludeCount);
+  // A negative count would make every transfer to the engine fail.
+  d.NotNegative(set.ExcludeCount, groups.Rating->ExcludeCount);
   PairLeveling(set, *groups.LocPrep, d);
   PairFormDeviation(set, *groups.FormEval, d);
   PairKFactor(set, *groups.KFact, *groups.Options, d);

@@ -26,6 +26,7 @@ inline constexpr int32_t NullPointer = -103;
 inline constexpr int32_t UnusableValue = -104;
 inline constexpr int32_t RegistryBuiltTwice = -105;
 inline constexpr int32_t ProgramFileMissing = -106;
+inline constexpr int32_t ProgramFileWrite = -107;  // a measurement program file cannot be written
 inline constexpr int32_t UnexpectedType = -113;
 inline constexpr int32_t UnknownTypeId = -114;
 inline constexpr int32_t NoData = -116;

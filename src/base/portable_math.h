@@ -24,7 +24,12 @@
 // For a hypotenuse call Hypot: it neither overflows nor underflows in between and is
 // within 1 ulp, where sqrt(x * x + y * y) is not.
 
+#include <numbers>
+
 namespace pmath {
+
+// The double nearest pi: the one copy of the constant in the library.
+inline constexpr double kPi = std::numbers::pi;
 
 double Sin(double x);
 double Cos(double x);

@@ -54,11 +54,11 @@ void Bind(TParam<T>*& target, int32_t id) {
 template <class T>
 bool TestLimits(TParam<T>& param, bool correct) {
   if (param.Value < param.Min) {
-    if (correct) param.Value = param.Min;
+    if (correct) SetParamValue(param, param.Min);
     return true;
   }
   if (param.Value > param.Max) {
-    if (correct) param.Value = param.Max;
+    if (correct) SetParamValue(param, param.Max);
     return true;
   }
   return false;
@@ -67,7 +67,7 @@ bool TestLimits(TParam<T>& param, bool correct) {
 // A value that must lie in 0..high: a negative one becomes 0, a larger one high.
 bool TestRange(TParam<int32_t>& param, int32_t high, bool correct) {
   if (param.Value >= 0 && param.Value <= high) return false;
-  if (correct) param.Value = param.Value < 0 ? 0 : high;
+  if (correct) SetParamValue(param, param.Value < 0 ? 0 : high);
   return true;
 }
 
@@ -83,7 +83,7 @@ bool TestUndetectable(bool correct) {
                (value == 2 && FormType().CEdgeType->Value != 2) ||
                (value == 3 && FormType().FlankTypeI1->Value != 0);
   }
-  if (correct && (outside || violated)) undetectable.Value = -1;
+  if (correct && (outside || violated)) SetParamValue(undetectable, -1);
   return violated;
 }
 

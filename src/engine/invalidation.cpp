@@ -65,13 +65,13 @@ void ForEachEvaluation(int32_t step, Visit visit) {
 void ResetParam(const TParamReset& reset) {
   TBasicParam& param = GetParam(reset.Id);
   if (auto* flag = dynamic_cast<TParam<bool>*>(&param)) {
-    flag->Value = reset.Value != 0;
+    SetParamValue(*flag, reset.Value != 0);
   } else if (auto* integer = dynamic_cast<TParam<int32_t>*>(&param)) {
-    integer->Value = static_cast<int32_t>(reset.Value);
+    SetParamValue(*integer, static_cast<int32_t>(reset.Value));
   } else if (auto* real = dynamic_cast<TParam<double>*>(&param)) {
-    real->Value = reset.Value;
+    SetParamValue(*real, reset.Value);
   } else if (auto* rect = dynamic_cast<TParam<TdRect2D>*>(&param)) {
-    rect->SetValue(TdRect2D(0, 0, 0, 0));
+    SetParamValue(*rect, TdRect2D(0, 0, 0, 0));
   } else {
     Fail(ErrorCode::UnexpectedType);
   }

@@ -24,6 +24,7 @@ struct TDefaultWriter {
   void operator()(const TNoDefault&) const {}
   void operator()(const TParamRange<TRect2DCorners>& range) const {
     TParam<TdRect2D>& rect = ParamOfType<TdRect2D>(param);
+    const std::lock_guard<std::mutex> lock(ParamValueLock());
     rect.SetValue(range.Value.ToRect());
     rect.SetMin(range.Min.ToRect());
     rect.SetMax(range.Max.ToRect());
@@ -31,6 +32,7 @@ struct TDefaultWriter {
   template <class T>
   void operator()(const TParamRange<T>& range) const {
     TParam<T>& typed = ParamOfType<T>(param);
+    const std::lock_guard<std::mutex> lock(ParamValueLock());
     typed.Value = range.Value;
     typed.Min = range.Min;
     typed.Max = range.Max;

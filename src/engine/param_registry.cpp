@@ -88,3 +88,15 @@ void BuildParamRegistry(TParamArray& registry, const TParamTableRow* table) {
 }
 
 void CreateParamRegistry() { BuildParamRegistry(ParamRegistry(), ParamTable); }
+
+void AssignParamValue(int32_t id, const TBasicParam& source) {
+  TBasicParam& param = GetParam(id);
+  const std::lock_guard<std::mutex> lock(ParamValueLock());
+  param.AssignValue(source);
+}
+
+void CopyParam(int32_t id, TBasicParam& target) {
+  const TBasicParam& param = GetParam(id);
+  const std::lock_guard<std::mutex> lock(ParamValueLock());
+  target.Assign(param);
+}

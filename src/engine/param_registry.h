@@ -3,7 +3,9 @@
 // parameter addressed by parameter ID, built once from the parameter table.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "engine/param.h"
 
@@ -59,3 +61,30 @@ template <class T>
 T ParamValue(int32_t id) {
   return GetParamAs<T>(id).GetValue();
 }
+
+// A host may copy a registry parameter (vrk_PB_GetValue) from another thread while a
+// step runs and writes its results. Every write of a registry parameter's value or
+// limits, and that copy, hold this lock for the moment they take, so the copy shows
+// a value as it was before a write or after it, never a mix. Reads on the thread
+// that writes need no lock.
+std::mutex& ParamValueLock();
+
+// The value of a registry parameter already held, or of the one with `id` (the
+// failures of GetParamAs), written under ParamValueLock. T comes from the parameter
+// or is named, never from the value, so a literal 0 cannot pick int for a double.
+template <class T>
+void SetParamValue(TParam<T>& param, const std::type_identity_t<T>& value) {
+  const std::lock_guard<std::mutex> lock(ParamValueLock());
+  param.SetValue(value);
+}
+template <class T>
+void SetParamValue(int32_t id, const std::type_identity_t<T>& value) {
+  SetParamValue<T>(GetParamAs<T>(id), value);
+}
+
+// GetParam(id).AssignValue(source) under ParamValueLock: the value only; -124 for a
+// source of another class.
+void AssignParamValue(int32_t id, const TBasicParam& source);
+// target.Assign(GetParam(id)) under ParamValueLock: value, limits and base fields;
+// -124 for a target of another class.
+void CopyParam(int32_t id, TBasicParam& target);

@@ -16,12 +16,12 @@ void vrk_PB_CreateParamVar(int32_t typeID, TBasicParam** target) {
 
 void vrk_PB_GetValue(int32_t id, int32_t, TBasicParam& target) {
   CheckModuleInitialised();
-  target.Assign(GetParam(id));
+  CopyParam(id, target);
 }
 
 void vrk_PB_SetValue(int32_t id, int32_t, const TBasicParam& source) {
   CheckModuleReady();
-  GetParam(id).AssignValue(source);
+  AssignParamValue(id, source);
 }
 
 int32_t vrk_PB_GetValueTypeID(int32_t id) {

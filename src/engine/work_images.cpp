@@ -90,11 +90,20 @@ void ResetLevEvalArea() {
   area.Pixels = TRoi{0, 0, 0, 0};
 }
 
-TdCS3D GetLevCoordSystem() { return LevCoordSystem(); }
+TdCS3D GetLevCoordSystem() {
+  const std::lock_guard<std::mutex> lock(LevCoordSystemLock());
+  return LevCoordSystem();
+}
 
-void SetLevCoordSystem(const TdCS3D& cs) { LevCoordSystem() = cs; }
+void SetLevCoordSystem(const TdCS3D& cs) {
+  const std::lock_guard<std::mutex> lock(LevCoordSystemLock());
+  LevCoordSystem() = cs;
+}
 
-void ResetLevCoordSystem() { LevCoordSystem().Reset(); }
+void ResetLevCoordSystem() {
+  const std::lock_guard<std::mutex> lock(LevCoordSystemLock());
+  LevCoordSystem().Reset();
+}
 
 TdCS3D LevCoordSystemAt(const TdPoint3D& origin) { return TdCS3D(origin, LevTiltAngles()); }
 

@@ -3,6 +3,7 @@
 // entry and check, and the leveling state shared by the leveling steps.
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/spatial_geometry.h"
 #include "imaging/roi.h"
@@ -79,6 +80,10 @@ void ResetLevEvalArea();
 
 // The leveling coordinate system: source-image (global) to leveled (local).
 TdCS3D& LevCoordSystem();
+// A host may copy it (vrk_IB_GetCoordSystem) from another thread while step 15 or an
+// invalidation writes it: the setters and the copy hold LevCoordSystemLock, so the
+// copy shows the system before or after a write, never a mix.
+std::mutex& LevCoordSystemLock();
 TdCS3D GetLevCoordSystem();
 void SetLevCoordSystem(const TdCS3D& cs);
 void ResetLevCoordSystem();

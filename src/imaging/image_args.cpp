@@ -44,7 +44,7 @@ void SetResultScaleZ(TImBuf& img, double scaleZ) {
   img.Changed(ImageChange::ScaleZ);
 }
 
-ResultDigits::ResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy)
+TResultDigits::TResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy)
     : target_(SelectTarget(src, dst, copy)), digits_(target_->Data) {
   if (target_ != src) return;
   temporary_.reset(NewBlock<int16_t>(src->Count));
@@ -54,7 +54,7 @@ ResultDigits::ResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy)
   }
 }
 
-void ResultDigits::Commit() {
+void TResultDigits::Commit() {
   if (temporary_) {
     target_->SetData(temporary_.get());  // clears MinMaxValid and sends Changed(0x80)
   } else {

@@ -9,7 +9,7 @@
 // - Destination: null or the source itself means in place. Any other destination
 //   first becomes a copy of the source, whole or, where the function writes every
 //   pixel, of sizes and properties only; the source then stays unchanged
-//   (SelectTarget). A function that reads neighbours writes into ResultDigits, so
+//   (SelectTarget). A function that reads neighbours writes into TResultDigits, so
 //   every result is computed from the unchanged input.
 // - Masks: an input mask that holds bytes must have the image's size (-117); one
 //   without bytes counts as absent (InputMask). A mask the function writes is
@@ -64,9 +64,9 @@ void SetResultScaleZ(TImBuf& img, double scaleZ);
 // source's digits (pixels the function does not write keep their values), with
 // SizesOnly uninitialised, since the function writes every pixel. Until Commit the source's digits
 // are unchanged, and a failure before it leaves the source image untouched.
-class ResultDigits {
+class TResultDigits {
  public:
-  ResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy);
+  TResultDigits(TImBuf* src, TImBuf* dst, DestinationCopy copy);
 
   TImBuf& Target() const { return *target_; }
   int16_t* Digits() const { return digits_; }

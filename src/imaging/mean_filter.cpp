@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMaxWidth = TruncatingDivider::kMaxDivisor;
+constexpr int kMaxWidth = TTruncatingDivider::kMaxDivisor;
 
 // The window must be smaller than the extent it runs over. With both directions the
 // Y test takes the larger of the region's width and height (every caller filters

@@ -1,6 +1,7 @@
 #include "imaging/median_filter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -27,15 +28,19 @@ bool FitsFilter(const TImBuf& img) {
 void ImBufMedianFilter(TImBuf* img, TRoi* r) {
   RunImageFunction([&] {
     CheckImageAndRoi(img, r);
-    // The filter writes every element: the medians and, elsewhere, the input.
-    std::unique_ptr<int16_t[]> out(NewBlock<int16_t>(img->Count));
+    std::unique_ptr<int16_t[]> input(NewBlock<int16_t>(img->Count));
     if (r->Width() <= kWindow || r->Height() <= kWindow) Fail(ErrorCode::UnusableValue);
     if (!FitsFilter(*img)) Fail(ErrorCode::InvalidArgument);
+    // The filter writes every element of its output, the medians and, elsewhere, the
+    // input: filtering a copy of the digits straight into the image gives the image
+    // what copying a separate output into it would, with one copy of the image
+    // instead of two. The filter writes nothing when it fails.
+    std::memcpy(input.get(), img->Data, static_cast<size_t>(img->Count) * sizeof(int16_t));
     const TOvelRegion region{r->Left, r->Top, r->Right, r->Bottom};
-    if (!Ovel_MedianFilterLine(out.get(), img->Data, static_cast<uint16_t>(img->SizeX),
+    if (!Ovel_MedianFilterLine(img->Data, input.get(), static_cast<uint16_t>(img->SizeX),
                                static_cast<uint16_t>(img->SizeY), region, kWindow, kWindow, kSampleBytes)) {
       Fail(ErrorCode::Internal);
     }
-    img->SetData(out.get());  // clears MinMaxValid and sends Changed(0x80)
+    MarkDigitsWritten(*img);
   });
 }

@@ -38,7 +38,7 @@ TDifference Subtract(__m128i enter, __m128i leave) {
 }
 
 // Means of eight sums (lower and upper four); they lie in the int16 range.
-__m128i Means(const TruncatingDivider& divider, __m128i low, __m128i high) {
+__m128i Means(const TTruncatingDivider& divider, __m128i low, __m128i high) {
   return _mm_packs_epi32(divider.Divide(low), divider.Divide(high));
 }
 
@@ -133,7 +133,7 @@ void TRowMeanPass::RunBand(const int16_t* const* in, int16_t* const* out, int32_
   SARVELS_DCHECK(rows >= 1 && rows <= kBand);
   GatherColumns(in, width_, columns_.get());
   // Locals, so that the stores below cannot be taken to change them.
-  const TruncatingDivider divider = divider_;
+  const TTruncatingDivider divider = divider_;
   const int32_t half = half_, last = width_ - 1;
   const int16_t* columns = columns_.get();
   int16_t* means = means_.get();
@@ -212,7 +212,7 @@ void TColumnMeanPass::Run(TDigitRows in, TDigitRows out, int32_t count) {
 // enter and leave are given.
 void TColumnMeanPass::EmitMeans(int16_t* output, const int16_t* enter, const int16_t* leave) {
   int32_t* sums = sums_.get();
-  const TruncatingDivider divider = divider_;
+  const TTruncatingDivider divider = divider_;
   const int32_t width = width_;
   int32_t x = 0;
   for (; x + kLanes <= width; x += kLanes) {

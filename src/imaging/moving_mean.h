@@ -37,7 +37,7 @@ class TRowMeanPass {
 
   int32_t width_;
   int32_t half_;
-  TruncatingDivider divider_;
+  TTruncatingDivider divider_;
   // The band's columns as rows of kBand digits, before and after filtering.
   std::unique_ptr<int16_t[]> columns_;
   std::unique_ptr<int16_t[]> means_;
@@ -58,7 +58,7 @@ class TColumnMeanPass {
 
   int32_t window_;
   int32_t width_;
-  TruncatingDivider divider_;
+  TTruncatingDivider divider_;
   std::unique_ptr<int32_t[]> sums_;
   // In place: copies of the input rows as they enter the window, row i in slot
   // i % (window + 1). The row that enters lies at most `window` rows after the one

@@ -55,7 +55,7 @@ int16_t LimitedDigit(double sum) {
 void ImBufParabolaFilterY(TImBuf* img, TRoi* r) {
   RunImageFunction([&] {
     CheckImageAndRoi(img, r);
-    ResultDigits result(img, nullptr, DestinationCopy::Whole);
+    TResultDigits result(img, nullptr, DestinationCopy::Whole);
     const int32_t height = static_cast<int32_t>(r->Height());
     if (height < kMinRegionRows) Fail(ErrorCode::ImageOperation);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "imaging/failure_frames.h"
 #include "imaging/image_args.h"
 #include "imaging/row_blocks.h"
@@ -104,7 +105,7 @@ template <class Index>
     });
   } else {
     ForEachInRow(width, [&](int32_t i) {
-      const int32_t entry = SignedSlopeTable::Index(z[i + step] - z[i - step], reach);
+      const int32_t entry = TSignedSlopeTable::Index(z[i + step] - z[i - step], reach);
       index[i] = ValidAround(valid, i, validStep) ? entry : 0;
     });
   }
@@ -115,7 +116,7 @@ template <class Index>
 template <class Cell>
 [[gnu::noinline, gnu::flatten]] void MagnitudeCellRow(const int16_t* __restrict z, const uint8_t* __restrict valid,
                                                       ptrdiff_t down, ptrdiff_t validDown, int32_t width,
-                                                      const SlopeMagnitudeTable& table, Cell* __restrict cell) {
+                                                      const TSlopeMagnitudeTable& table, Cell* __restrict cell) {
   const Cell invalidCell = static_cast<Cell>(table.InvalidCell());
   const int32_t shift = table.CellShift();
   if constexpr (sizeof(Cell) == sizeof(int16_t)) {
@@ -151,6 +152,29 @@ template <class Cell>
   }
 }
 
+// Signed slopes where every digit is factor x dz for dz in lowest ... highest (and
+// the difference did not wrap): one pass, no table. The differences and products
+// stay 16 bits wide; a product that wraps lies outside the valid differences.
+struct TLinearSlope {
+  int16_t factor, lowest, highest;
+};
+
+template <bool kWithValidity>
+[[gnu::noinline, gnu::flatten]] void LinearSlopeRow(const int16_t* __restrict z, const uint8_t* __restrict valid,
+                                                    ptrdiff_t step, ptrdiff_t validStep, int32_t width,
+                                                    TLinearSlope slope, int16_t* __restrict digits,
+                                                    uint8_t* __restrict validity) {
+  ForEachInRow(width, [&](int32_t i) {
+    const int16_t after = z[i + step], before = z[i - step];
+    const int16_t dz = WrappedDifference(after, before);
+    const bool computed = ValidAround(valid, i, validStep) & !Wrapped(after, before, dz) & (dz >= slope.lowest) &
+                          (dz <= slope.highest);
+    const auto product = static_cast<int16_t>(slope.factor * dz);
+    digits[i] = computed ? product : kSignedInvalid;
+    if constexpr (kWithValidity) validity[i] = computed;
+  });
+}
+
 // The result mask of a row where the invalid digit marks exactly the pixels
 // without a result.
 [[gnu::noinline]] void ValidityRow(const int16_t* __restrict digits, int32_t width, int16_t invalid,
@@ -165,8 +189,21 @@ template <class Cell>
 
 // Signed slope along the axis whose neighbours lie step apart.
 template <class Index>
-void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep, const SignedSlopeTable& table,
+void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep, const TSignedSlopeTable& table,
                        std::vector<Index>& index) {
+  if (sizeof(Index) == sizeof(int16_t) && table.Linear()) {
+    // A reach within 16 bits keeps the valid differences and their digits in 16 bits.
+    SARVELS_DCHECK(table.LowestValid() >= INT16_MIN && table.HighestValid() <= INT16_MAX);
+    SARVELS_DCHECK(table.Factor() * table.LowestValid() >= INT16_MIN && table.Factor() * table.HighestValid() <= INT16_MAX);
+    const TLinearSlope slope{static_cast<int16_t>(table.Factor()), static_cast<int16_t>(table.LowestValid()),
+                             static_cast<int16_t>(table.HighestValid())};
+    if (row.validity) {
+      LinearSlopeRow<true>(row.z, row.valid, step, validStep, row.width, slope, row.digits, row.validity);
+    } else {
+      LinearSlopeRow<false>(row.z, row.valid, step, validStep, row.width, slope, row.digits, nullptr);
+    }
+    return;
+  }
   SignedIndexRow(row.z, row.valid, step, validStep, row.width, table.Reach(), index.data());
   const int16_t* entries = table.Digits();
   for (int32_t i = 0; i < row.width; ++i) row.digits[i] = entries[index[static_cast<size_t>(i)]];
@@ -178,7 +215,7 @@ void SignedSlopeKernel(const TSlopeRow& row, ptrdiff_t step, ptrdiff_t validStep
 }
 
 template <class Cell>
-void MagnitudeKernel(const TSlopeRow& row, SlopeMagnitudeTable& table, std::vector<Cell>& cell) {
+void MagnitudeKernel(const TSlopeRow& row, TSlopeMagnitudeTable& table, std::vector<Cell>& cell) {
   int16_t* digits = row.digits;
   if (table.Cached()) {
     MagnitudeCellRow(row.z, row.valid, row.down, row.validDown, row.width, table, cell.data());
@@ -188,7 +225,7 @@ void MagnitudeKernel(const TSlopeRow& row, SlopeMagnitudeTable& table, std::vect
     const ptrdiff_t down = row.down;
     for (int32_t i = 0; i < row.width; ++i) {
       const bool computed = ValidAround(row.valid, i, 1) && ValidAround(row.valid, i, row.validDown);
-      digits[i] = computed ? table.Of(z[i + 1] - z[i - 1], z[i + down] - z[i - down]) : SlopeMagnitudeTable::kInvalid;
+      digits[i] = computed ? table.Of(z[i + 1] - z[i - 1], z[i + down] - z[i - down]) : TSlopeMagnitudeTable::kInvalid;
     }
   }
   if (row.validity) MagnitudeValidityRow(digits, row.width, row.validity);
@@ -198,14 +235,14 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
   RunImageFunction([&] {
     CheckImageAndRoi(src, r);
     // Every pixel gets a result, so a separate destination takes no digits.
-    ResultDigits result(src, dst, DestinationCopy::SizesOnly);
+    TResultDigits result(src, dst, DestinationCopy::SizesOnly);
     // Taken after the destination is set up: the mask may be the destination's own.
     const TValidField* input = InputMask(mask, *src);
     TValidField validity;
     if (mask) validity.AllocLike(src, -1);  // every byte is written below
 
     const TComputedBox box(*r, axes);
-    const int16_t invalid = axes == SlopeAxes::Both ? SlopeMagnitudeTable::kInvalid : kSignedInvalid;
+    const int16_t invalid = axes == SlopeAxes::Both ? TSlopeMagnitudeTable::kInvalid : kSignedInvalid;
     MarkOutsideInvalid(*src, box, invalid, result.Digits(), validity.Data);
     if (!box.Empty()) {
       // Without an input mask every neighbour is valid: one row of ones, with a
@@ -223,7 +260,7 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
                         validity.Data ? validity.Data + first : nullptr};
       };
       if (axes == SlopeAxes::Both) {
-        SlopeMagnitudeTable table(src->ScaleZ, src->ScaleX, src->ScaleY);
+        TSlopeMagnitudeTable table(src->ScaleZ, src->ScaleX, src->ScaleY);
         auto run = [&](auto cellType) {
           std::vector<decltype(cellType)> cells(static_cast<size_t>(box.Width()));
           for (int32_t y = box.top; y < box.bottom; ++y) MagnitudeKernel(rowAt(y), table, cells);
@@ -235,7 +272,7 @@ void SlopeImage(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask, SlopeAxes 
         }
       } else {
         const bool alongX = axes == SlopeAxes::X;
-        const SignedSlopeTable table(src->ScaleZ, alongX ? src->ScaleX : src->ScaleY, kSignedInvalid);
+        const TSignedSlopeTable table(src->ScaleZ, alongX ? src->ScaleX : src->ScaleY, kSignedInvalid);
         const ptrdiff_t step = alongX ? 1 : src->SizeX;
         const ptrdiff_t validStep = alongX ? 1 : validDown;
         auto run = [&](auto indexType) {

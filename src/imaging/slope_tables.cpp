@@ -51,7 +51,7 @@ bool SlopeDigit(double value, int16_t* digit) {
   return true;
 }
 
-SignedSlopeTable::SignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit) {
+TSignedSlopeTable::TSignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit) {
   auto slope = [&](int32_t dz) { return AxisGradient(dz, scaleZ, scale) / kSlopeUnit; };
   reach_ = ReachOf(slope(1), [&](int32_t a) { return OutOfRange(slope(a)) && OutOfRange(slope(-a)); });
   const size_t entries = 2 * static_cast<size_t>(reach_) + 1;
@@ -63,9 +63,30 @@ SignedSlopeTable::SignedSlopeTable(double scaleZ, double scale, int16_t invalidD
     if (!valid_[i]) digits_[i] = invalidDigit;
     invalidDigitCanBeValid_ |= valid_[i] && digits_[i] == invalidDigit;
   }
+  CheckLinear();
 }
 
-SlopeMagnitudeTable::SlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY)
+void TSignedSlopeTable::CheckLinear() {
+  int32_t lowest = reach_, highest = -reach_;
+  for (int32_t dz = 1 - reach_; dz < reach_; ++dz) {
+    if (!valid_[static_cast<size_t>(Index(dz, reach_))]) continue;
+    lowest = dz < lowest ? dz : lowest;
+    highest = dz > highest ? dz : highest;
+  }
+  if (lowest > 0 || highest < 1) return;  // dz 0 and 1 are needed to find the factor
+  const int32_t factor = digits_[static_cast<size_t>(Index(1, reach_))];
+  for (int32_t dz = 1 - reach_; dz < reach_; ++dz) {
+    const size_t i = static_cast<size_t>(Index(dz, reach_));
+    const bool inside = lowest <= dz && dz <= highest;
+    if (valid_[i] != inside || (inside && digits_[i] != factor * dz)) return;
+  }
+  linear_ = true;
+  factor_ = factor;
+  lowestValid_ = lowest;
+  highestValid_ = highest;
+}
+
+TSlopeMagnitudeTable::TSlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY)
     : squaresX_(SquaredGradients(scaleZ, scaleX)),
       squaresY_(SquaredGradients(scaleZ, scaleY)),
       reachX_(static_cast<int32_t>(squaresX_.size())),
@@ -76,7 +97,7 @@ SlopeMagnitudeTable::SlopeMagnitudeTable(double scaleZ, double scaleX, double sc
   if (Cached()) cache_.back() = kInvalid;
 }
 
-int16_t SlopeMagnitudeTable::Evaluate(int32_t ax, int32_t ay) const {
+int16_t TSlopeMagnitudeTable::Evaluate(int32_t ax, int32_t ay) const {
   int16_t digit;
   const double sum = squaresX_[static_cast<size_t>(ax)] + squaresY_[static_cast<size_t>(ay)];
   return SlopeDigit(std::sqrt(sum) / kSlopeUnit, &digit) ? digit : kInvalid;

@@ -27,9 +27,9 @@ bool SlopeDigit(double value, int16_t* digit);
 
 // The signed slope of an axis, AxisGradient(dz) / kSlopeUnit, for every difference,
 // stored at Index(dz); index 0 holds an invalid entry.
-class SignedSlopeTable {
+class TSignedSlopeTable {
  public:
-  SignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit);
+  TSignedSlopeTable(double scaleZ, double scale, int16_t invalidDigit);
 
   int32_t Reach() const { return reach_; }
   // dz limited to -reach ... reach, shifted to 0 ... 2 reach.
@@ -41,11 +41,26 @@ class SignedSlopeTable {
   // only then does validity need more than a comparison with the invalid digit.
   bool InvalidDigitCanBeValid() const { return invalidDigitCanBeValid_; }
 
+  // Whether every entry is a whole multiple of its difference: the digit of dz is
+  // Factor() x dz for LowestValid() <= dz <= HighestValid() and invalid for every
+  // other dz. Checked entry by entry; it holds for the usual scales (digits of 1 um
+  // over pixels of 2 um give 250 dz).
+  bool Linear() const { return linear_; }
+  int32_t Factor() const { return factor_; }
+  int32_t LowestValid() const { return lowestValid_; }
+  int32_t HighestValid() const { return highestValid_; }
+
  private:
+  void CheckLinear();
+
   int32_t reach_;
   std::vector<int16_t> digits_;  // 2 reach + 1 entries; both ends invalid
   std::vector<uint8_t> valid_;
   bool invalidDigitCanBeValid_ = false;
+  bool linear_ = false;
+  int32_t factor_ = 0;
+  int32_t lowestValid_ = 0;
+  int32_t highestValid_ = -1;
 };
 
 // The slope magnitude, sqrt(gx^2 + gy^2) / kSlopeUnit, for every pair of
@@ -53,11 +68,11 @@ class SignedSlopeTable {
 // The squared gradients are tabled per axis, and the digits of the pairs met so far
 // in a cache indexed by Cell(|dx|, |dy|), since the pixels of a surface share few
 // distinct pairs. Scales whose reach makes the cache too large go without it.
-class SlopeMagnitudeTable {
+class TSlopeMagnitudeTable {
  public:
   static constexpr int16_t kInvalid = -1;
 
-  SlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY);
+  TSlopeMagnitudeTable(double scaleZ, double scaleX, double scaleY);
 
   bool Cached() const { return !cache_.empty(); }
   // With the cache: the cell of a pair of absolute differences, or InvalidCell()

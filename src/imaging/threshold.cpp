@@ -40,7 +40,8 @@ void ImBufThreshold(TImBuf* img, TValidField* out, TRoi* r, int16_t lo, bool inv
   img->CheckData();
   if (!out) Fail(ErrorCode::NullPointer);
   CheckImageAndRoi(img, r);
-  out->AllocLike(img, 0);
+  // Every byte is written once: the region's by the test, the others cleared.
+  out->AllocLike(img, -1);
 
   const TDigitBand band = BandOf(lo, invert, hi);
   const int32_t width = static_cast<int32_t>(r->Width());
@@ -48,4 +49,5 @@ void ImBufThreshold(TImBuf* img, TValidField* out, TRoi* r, int16_t lo, bool inv
     const ptrdiff_t first = PixelIndex(img->SizeX, r->Left, y);
     MarkBandRow(img->Data + first, out->Data + first, width, band);
   }
+  out->ClearOutside(r);
 }

@@ -17,14 +17,14 @@
 #include <emmintrin.h>
 #endif
 
-class TruncatingDivider {
+class TTruncatingDivider {
  public:
   static constexpr int32_t kMaxDivisor = 255;
   // Sums of up to kMaxDivisor int16 values have magnitudes below this bound.
   static constexpr int64_t kSumBound = int64_t{1} << 24;
 
   // divisor: odd, 3 to kMaxDivisor (the caller guarantees it).
-  explicit TruncatingDivider(int32_t divisor)
+  explicit TTruncatingDivider(int32_t divisor)
       : multiplier_(static_cast<uint32_t>(((uint64_t{1} << 32) + static_cast<uint64_t>(divisor) - 1) /
                                           static_cast<uint64_t>(divisor))) {
     // The error bound above holds for odd divisors of this range only.

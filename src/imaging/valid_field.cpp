@@ -7,6 +7,21 @@
 #include "base/error_codes.h"
 #include "imaging/height_image.h"
 #include "imaging/raw_block.h"
+#include "imaging/row_blocks.h"
+
+namespace {
+
+// Row kernels (row_blocks.h): a whole mask is one row of Count bytes.
+[[gnu::noinline]] void ClearWhereInvalid(const uint8_t* __restrict other, int32_t n, uint8_t* __restrict bytes) {
+  // On validity rather than bits, so that any non-zero byte counts as valid.
+  ForEachInRow(n, [&](int32_t i) { bytes[i] = other[i] == 0 ? 0 : bytes[i]; });
+}
+
+[[gnu::noinline]] void InvertBytes(uint8_t* __restrict bytes, int32_t n) {
+  ForEachInRow(n, [&](int32_t i) { bytes[i] = bytes[i] == 0 ? 1 : 0; });
+}
+
+}  // namespace
 
 void TValidField::Free() {
   delete[] Data;
@@ -98,8 +113,11 @@ void TValidField::And(const TValidField* other) {
   CheckData();
   CheckSameSize(other);
   other->CheckData();
-  // On validity rather than bits, so that any non-zero byte counts as valid.
-  for (int32_t i = 0; i < Count; ++i) {
-    if (other->Data[i] == 0) Data[i] = 0;
-  }
+  if (other == this) return;  // every byte is already valid in both
+  ClearWhereInvalid(other->Data, Count, Data);
+}
+
+void TValidField::Invert() {
+  CheckData();
+  InvertBytes(Data, Count);
 }

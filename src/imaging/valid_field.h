@@ -42,7 +42,12 @@ class TValidField {
   void ClearOutside(const TRoi* roi);
 
   uint8_t GetValue(TiPoint2D p) const;
+  // Byte-wise AND on validity: a byte becomes 0 where other's is 0 and stays
+  // otherwise. No bytes -116; other null -103, of another size -117.
   void And(const TValidField* other);
+  // Every invalid pixel becomes valid (1) and every valid one invalid (0). No bytes
+  // -116.
+  void Invert();
 
   bool HasData() const { return Data != nullptr; }
 

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "base/debug_check.h"
 #include "ovel/ovel.h"
 
 #if defined(__SSE2__)
@@ -83,23 +84,41 @@ bool RegionFits(const TOvelRegion& r, uint16_t sizeX, uint16_t sizeY) {
 
 bool IsWindowSize(uint16_t size) { return size % 2 == 1 && size <= kMaxWindow; }
 
+// out = digits outside the box of the pixels whose windows lie in the region (all
+// of out when the box is empty); the box itself is left for the filter.
+void CopyFrame(int16_t* out, const int16_t* digits, uint16_t sizeX, uint16_t sizeY, const TOvelRegion& box) {
+  const size_t stride = sizeX;
+  auto copy = [&](size_t from, size_t to) {
+    if (from < to) std::memcpy(out + from, digits + from, (to - from) * sizeof(int16_t));
+  };
+  if (box.Left >= box.Right || box.Top >= box.Bottom) return copy(0, stride * sizeY);
+  SARVELS_DCHECK(box.Left >= 0 && box.Top >= 0 && box.Right <= sizeX && box.Bottom <= sizeY);
+  copy(0, box.Top * stride + box.Left);
+  for (int y = box.Top; y + 1 < box.Bottom; ++y) copy(y * stride + box.Right, (y + 1) * stride + box.Left);
+  copy((box.Bottom - 1) * stride + box.Right, stride * sizeY);
+}
+
+// Every element of out is written once, and only after the work arrays exist, so a
+// failure leaves out unwritten.
 void FilterInto(int16_t* out, const int16_t* digits, uint16_t sizeX, uint16_t sizeY, const TOvelRegion& region,
                 uint16_t windowX, uint16_t windowY) {
   const size_t stride = sizeX;
-  std::memcpy(out, digits, stride * sizeY * sizeof(int16_t));
+  const int halfX = windowX / 2, halfY = windowY / 2;
+  const TOvelRegion box{region.Left + halfX, region.Top + halfY, region.Right - halfX, region.Bottom - halfY};
   if (windowX == 3 && windowY == 3) {
     std::vector<int16_t> low(sizeX), middle(sizeX), high(sizeX);
-    for (int y = region.Top + 1; y < region.Bottom - 1; ++y) {
+    CopyFrame(out, digits, sizeX, sizeY, box);
+    for (int y = box.Top; y < box.Bottom; ++y) {
       const int16_t* row = digits + y * stride;
       MedianRow3x3(row - stride, row, row + stride, out + y * stride, region.Left, region.Right, low, middle, high);
     }
     return;
   }
-  const int halfX = windowX / 2, halfY = windowY / 2;
   std::vector<int16_t> window;
   window.reserve(size_t{windowX} * windowY);
-  for (int y = region.Top + halfY; y < region.Bottom - halfY; ++y) {
-    for (int x = region.Left + halfX; x < region.Right - halfX; ++x) {
+  CopyFrame(out, digits, sizeX, sizeY, box);
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    for (int x = box.Left; x < box.Right; ++x) {
       out[y * stride + x] = MedianOfWindow(digits + y * stride + x, stride, halfX, halfY, window);
     }
   }

@@ -1,5 +1,5 @@
 // The parts of the file system layer that are the same on every target: walking a
-// path folder by folder, filtering and sorting a listing, reading a whole file.
+// path folder by folder, filtering and sorting a listing.
 
 #include <algorithm>
 
@@ -63,19 +63,6 @@ std::vector<std::u16string> ListFilesWithExtension(std::u16string_view folder, s
   }
   std::sort(names.begin(), names.end(), ComesBefore);
   return names;
-}
-
-std::optional<std::string> ReadWholeFile(std::u16string_view path) {
-  std::FILE* file = OpenFile(path, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string content;
-  char chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return content;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Our profile functions: every call reads the file afresh (no cache), and a write
+// Our profile functions: one pass reads and parses the file once, and a commit
 // replaces the whole file through a temporary one.
 
 #include "platform/profile_portable.h"
@@ -15,22 +15,6 @@ namespace {
 
 using namespace platform::profile;
 
-// The value of the key, when the file has one for it.
-std::optional<std::u16string> FindValue(std::u16string_view section, std::u16string_view key,
-                                        std::u16string_view file) {
-  section = RequestName(section);
-  key = RequestName(key);
-  if (section.empty() || key.empty()) return std::nullopt;
-  const std::optional<std::string> bytes = ReadWholeFile(file);
-  if (!bytes) return std::nullopt;
-  const TProfileDocument document = DecodeProfile(*bytes);
-  const TKeyPlace place = FindKey(document, section, key);
-  if (!place.entry) return std::nullopt;
-  const std::optional<std::u16string_view> value = ParseLine(document.lines[*place.entry]).value;
-  if (!value) return std::nullopt;
-  return std::u16string(*value);
-}
-
 std::u16string_view WithoutTrailingSpaces(std::u16string_view text) {
   while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
   return text;
@@ -38,8 +22,15 @@ std::u16string_view WithoutTrailingSpaces(std::u16string_view text) {
 
 // One pair of equal quotes around the text is not part of it.
 std::u16string_view WithoutQuotes(std::u16string_view text) {
-  const bool quoted = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
-  return quoted ? text.substr(1, text.size() - 2) : text;
+  return IsQuoted(text) ? text.substr(1, text.size() - 2) : text;
+}
+
+uint32_t CopyToBuffer(std::u16string_view text, char16_t* buffer, uint32_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  const size_t count = std::min<size_t>(text.size(), size - 1);
+  std::copy_n(text.begin(), count, buffer);
+  buffer[count] = u'\0';
+  return static_cast<uint32_t>(count);
 }
 
 int DigitValue(char16_t c) {
@@ -76,62 +67,95 @@ int32_t LeadingInteger(std::u16string_view text) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-// A file to change: empty when it does not exist yet; nothing when it exists but
-// cannot be read, so that it is never replaced by a file without its content.
-std::optional<TProfileDocument> LoadForWriting(std::u16string_view file) {
-  if (!PathExists(file)) return TProfileDocument{};
-  const std::optional<std::string> bytes = ReadWholeFile(file);
-  if (!bytes) return std::nullopt;
-  return DecodeProfile(*bytes);
-}
+class TPortableProfileFile final : public TProfileFile {
+ public:
+  explicit TPortableProfileFile(std::u16string_view path) : path_(AbsolutePath(path)) {
+    if (path_.empty()) return;
+    TFileRead read = ReadRegularFile(path_);
+    if (read.status == FileReadStatus::Missing) {
+      status_ = ProfileFileStatus::Missing;
+    } else if (read.status == FileReadStatus::Read) {
+      status_ = ProfileFileStatus::Read;
+      document_ = TProfileDocument::Decode(read.bytes);
+      bytes_ = std::move(read.bytes);
+    }
+  }
 
-std::u16string EntryLine(std::u16string_view key, std::u16string_view value) {
-  return std::u16string(key).append(u"=").append(value);
-}
+  ProfileFileStatus Status() const override { return status_; }
+
+  uint32_t ReadText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback,
+                    char16_t* buffer, uint32_t size) override {
+    if (buffer == nullptr || size == 0) return 0;
+    const std::optional<std::u16string_view> value = FindValue(section, key);
+    if (!value) return ReadFallback(fallback, buffer, size);
+    return CopyToBuffer(WithoutQuotes(*value), buffer, size);
+  }
+
+  int32_t ReadInt(std::u16string_view section, std::u16string_view key, int32_t fallback) override {
+    char16_t text[30];
+    const uint32_t length = ReadText(section, key, u"", text, 30);
+    return length == 0 ? fallback : LeadingInteger(std::u16string_view(text, length));
+  }
+
+  bool WriteText(std::u16string_view section, std::u16string_view key, std::u16string_view value) override {
+    section = RequestName(section);
+    key = RequestName(key);
+    if (status_ == ProfileFileStatus::Refused || section.empty() || key.empty()) return false;
+    if (document_.SetValue(section, key, TrimLeadingBlanks(UpToNul(value)))) {
+      changed_ = true;
+      bytes_.reset();
+    }
+    return true;
+  }
+
+  std::optional<std::string> Content() const override {
+    if (bytes_) return bytes_;
+    if (changed_) return document_.Encode();
+    return std::nullopt;
+  }
+
+  bool SetContent(std::string_view bytes) override {
+    if (status_ == ProfileFileStatus::Refused) return false;
+    document_ = TProfileDocument::Decode(bytes);
+    bytes_ = std::string(bytes);
+    changed_ = true;
+    return true;
+  }
+
+  bool Commit() override {
+    if (status_ == ProfileFileStatus::Refused) return false;
+    if (!changed_) return true;
+    if (!bytes_) bytes_ = document_.Encode();
+    if (!ReplaceFileContents(path_, bytes_->data(), bytes_->size())) return false;
+    changed_ = false;
+    status_ = ProfileFileStatus::Read;
+    return true;
+  }
+
+ private:
+  // The value of the key, when the document has one for it.
+  std::optional<std::u16string_view> FindValue(std::u16string_view section, std::u16string_view key) const {
+    section = RequestName(section);
+    key = RequestName(key);
+    if (status_ == ProfileFileStatus::Refused || section.empty() || key.empty()) return std::nullopt;
+    return document_.Value(section, key);
+  }
+
+  std::u16string path_;
+  ProfileFileStatus status_ = ProfileFileStatus::Refused;
+  TProfileDocument document_;
+  std::optional<std::string> bytes_;  // the content's exact bytes while they are known
+  bool changed_ = false;              // written to since the file was read or committed
+};
 
 }  // namespace
 
-uint32_t ReadProfileText(std::u16string_view section, std::u16string_view key, std::u16string_view fallback,
-                           char16_t* buffer, uint32_t size, std::u16string_view file) {
-  if (buffer == nullptr || size == 0) return 0;
-  const std::optional<std::u16string> value = FindValue(section, key, file);
-  const std::u16string_view text = WithoutQuotes(value ? std::u16string_view(*value) : WithoutTrailingSpaces(UpToNul(fallback)));
-  const size_t count = std::min<size_t>(text.size(), size - 1);
-  std::copy_n(text.begin(), count, buffer);
-  buffer[count] = u'\0';
-  return static_cast<uint32_t>(count);
+uint32_t ReadFallback(std::u16string_view fallback, char16_t* buffer, uint32_t size) {
+  return CopyToBuffer(WithoutQuotes(WithoutTrailingSpaces(UpToNul(fallback))), buffer, size);
 }
 
-int32_t ReadProfileInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
-                       std::u16string_view file) {
-  char16_t text[30];
-  const uint32_t length = ReadProfileText(section, key, u"", text, 30, file);
-  return length == 0 ? fallback : LeadingInteger(std::u16string_view(text, length));
-}
-
-bool WriteProfileText(std::u16string_view section, std::u16string_view key, std::u16string_view value,
-                        std::u16string_view file) {
-  section = RequestName(section);
-  key = RequestName(key);
-  value = TrimLeadingBlanks(UpToNul(value));
-  if (section.empty() || key.empty()) return false;
-  std::optional<TProfileDocument> document = LoadForWriting(file);
-  if (!document) return false;
-
-  std::vector<std::u16string>& lines = document->lines;
-  const TKeyPlace place = FindKey(*document, section, key);
-  if (place.entry) {
-    const TProfileLine entry = ParseLine(lines[*place.entry]);
-    if (entry.value == value) return true;  // already so: the file stays untouched
-    lines[*place.entry] = EntryLine(entry.name, value);
-  } else if (place.section) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd), EntryLine(key, value));
-  } else {
-    lines.push_back(u"[" + std::u16string(section) + u"]");
-    lines.push_back(EntryLine(key, value));
-  }
-  const std::string bytes = EncodeProfile(*document);
-  return ReplaceFileContents(file, bytes.data(), bytes.size());
+std::unique_ptr<TProfileFile> OpenProfile(std::u16string_view path) {
+  return std::make_unique<TPortableProfileFile>(path);
 }
 
 }  // namespace platform::portable

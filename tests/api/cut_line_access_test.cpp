@@ -119,7 +119,7 @@ TEST_F(CutLineAccessTest, ThreeDPointsAfterTheFineCentring) {
   }
 }
 
-TEST_F(CutLineAccessTest, CentreLineAndChippingWriteTheCountOfTheShortestLine) {
+TEST_F(CutLineAccessTest, CenterLineAndChippingWriteTheCountOfTheShortestLine) {
   SetLine<TDoubleAr>(VRK_LID_CLn_CenterX, 0, {1, 2, 3, 4, 5});
   SetLine<TDoubleAr>(VRK_LID_CLn_CenterY, 0, {11, 12, 13, 14});
   SetLine<TDoubleAr>(VRK_LID_CLn_CenterZ, 0, {21, 22, 23, 24, 25, 26});

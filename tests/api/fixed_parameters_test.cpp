@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "api/ini_file.h"
 #include "base/file_helpers.h"
 #include "base/text_convert.h"
@@ -16,6 +20,7 @@
 #include "engine/param_registry.h"
 #include "engine/param_table.h"
 #include "support/engine_state.h"
+#include "support/no_waiting.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -425,6 +430,95 @@ TEST_F(FixedParameterTest, AnEngineThatRefusesKeepsItsValuesAndNothingIsThrown) 
   ModuleFlags().Initialised = true;
 
   EXPECT_EQ(RegistryValue("Fix_Lev_YSlopeFiltX"), 3);
+}
+
+// ---- Files that are no files, writes that fail, names and encodings -------------
+
+TEST_F(FixedParameterTest, WhatIsNoFileIsNeitherReadNorWritten) {
+  const TempFolder temp;
+  fs::create_directory(temp.Native(u"Sarvels.ini"));
+  std::vector<std::u16string> paths = {temp.Child(u"Sarvels.ini")};
+#ifdef _WIN32
+  for (const char16_t* device : {u"NUL", u"nul.ini", u"CON", u"AUX.ini", u"COM1"}) paths.push_back(temp.Child(device));
+#endif
+  const std::vector<double> before = RegistryValues();
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(WideToAnsi(path));
+    PreFilterSettings() = TPreFilterSettings{1, -1, 1};
+    TSarvelsFixedParameter fixed;
+    EXPECT_FALSE(fixed.ReadFile(WideToAnsi(path)));
+    ExpectSettings(3, -2, 2);
+    EXPECT_FALSE(fixed.WriteFile(WideToAnsi(path)));
+    EXPECT_FALSE(fixed.WriteDefaultFile(WideToAnsi(path)));
+  }
+  TSarvelsFixedParameter().LoadFixedParameterFile(WideToAnsi(temp.Path()));
+  EXPECT_EQ(RegistryValues(), before);
+  EXPECT_TRUE(fs::is_directory(temp.Native(u"Sarvels.ini")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Native()), fs::directory_iterator()), 1);
+}
+
+#ifndef _WIN32
+// The file read at start-up and at every new module folder: a FIFO in its place
+// must not hang the host.
+TEST_F(FixedParameterTest, AFifoIsNeverWaitedFor) {
+  const SarvelsIni ini;
+  ASSERT_EQ(::mkfifo(ini.Native().c_str(), 0600), 0);
+  ExpectNoWaiting([&] {
+    TSarvelsFixedParameter fixed;
+    fixed.LoadFixedParameterFile(ini.Folder());
+    return PreFilterSettings().LoadMode == 3 && !fixed.ReadFile(ini.Path()) && !fixed.WriteFile(ini.Path()) &&
+           !fixed.WriteDefaultFile(ini.Path());
+  });
+}
+#endif
+
+TEST_F(FixedParameterTest, AWriteThatFailsIsReportedAndChangesNothing) {
+  const SarvelsIni ini(kCommon);
+  TSarvelsFixedParameter fixed;
+  fixed.WriteDefault(nullptr);  // typed items, which can be written
+  const std::string missing = WideToAnsi(ini.Temp().Child(u"missing\\Sarvels.ini"));
+  EXPECT_FALSE(fixed.WriteFile(missing));
+  EXPECT_FALSE(fixed.WriteDefaultFile(missing));
+  EXPECT_FALSE(fs::exists(ini.Temp().Native(u"missing")));
+
+  fs::permissions(ini.Native(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(fixed.WriteFile(ini.Path()));  // root too: the file is read-only
+  EXPECT_FALSE(fixed.WriteDefaultFile(ini.Path()));
+  fs::permissions(ini.Native(), fs::perms::owner_all);
+  EXPECT_EQ(ini.Content(), std::string(kCommon));
+
+  EXPECT_TRUE(fixed.WriteFile(ini.Path()));
+  EXPECT_TRUE(fixed.WriteFile(ini.Path()));  // the same content again: nothing to change
+  EXPECT_TRUE(fixed.WriteDefaultFile(ini.Path()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.Temp().Native()), fs::directory_iterator()), 1);
+}
+
+// A bare name is a file of the current folder for every step of the writing (the
+// Windows profile functions alone would take the Windows folder).
+TEST_F(FixedParameterTest, ABareNameIsAFileOfTheCurrentFolder) {
+  const SarvelsIni ini("[FIXED PARAMETER]\r\nObsolete=1\r\n"sv);
+  const fs::path previous = fs::current_path();
+  fs::current_path(ini.Temp().Native());
+  const bool written = TSarvelsFixedParameter().WriteDefaultFile("Sarvels.ini");
+  const bool read = TSarvelsFixedParameter().ReadFile("Sarvels.ini");
+  fs::current_path(previous);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(read);
+  EXPECT_EQ(ini.Content(), std::string(kDefaultCommon) + std::string(kDefaultItems));
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.Temp().Native()), fs::directory_iterator()), 1);
+}
+
+TEST_F(FixedParameterTest, MarkedAndUtf16FilesAreRead) {
+  const std::vector<std::string> files = {"\xEF\xBB\xBF" + FileText(), Utf16Bytes(AnsiToWide(FileText()), false),
+                                          Utf16Bytes(AnsiToWide(FileText()), true)};
+  for (const std::string& file : files) {
+    PreFilterSettings() = TPreFilterSettings();
+    const SarvelsIni ini(file);
+    TSarvelsFixedParameter fixed;
+    EXPECT_TRUE(fixed.ReadFile(ini.Path()));
+    ExpectSettings(1, -1.5, 3.25);
+    EXPECT_EQ(fixed.Items[7].MinText, "3");
+  }
 }
 
 }  // namespace

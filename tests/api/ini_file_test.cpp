@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_text.h"
 #include "base/text_convert.h"
 #include "support/temp_folder.h"
 
@@ -46,7 +47,10 @@ TEST(CIniFileWrite, CreatesFileAndSectionsWithNumbersInTheirFormats) {
   ini.WriteBool(u"B", u"yes", true);
   ini.WriteBool(u"B", u"no", false);
   ini.WriteString(u"B", u"text", u"some text");
-  ini.WriteInteger(u"a", u"INT", 7);  // an existing key, in any case
+  EXPECT_TRUE(ini.WriteInteger(u"a", u"INT", 7));  // an existing key, in any case
+  EXPECT_FALSE(fixture.Content().has_value());  // nothing reaches the file before UpdateFile
+  EXPECT_EQ(ini.ReadInteger(u"A", u"int", 0), 7);
+  EXPECT_TRUE(ini.UpdateFile());
   EXPECT_EQ(fixture.Content(),
             "[A]\r\nint=7\r\nmilli=0.001\r\nwhole=-2\r\nsmall=1e-05\r\nlarge=1.23457e+08\r\nhalf=2.5\r\n"
             "[B]\r\nyes=1\r\nno=0\r\ntext=some text\r\n");
@@ -55,21 +59,54 @@ TEST(CIniFileWrite, CreatesFileAndSectionsWithNumbersInTheirFormats) {
 TEST(CIniFileWrite, EmptySectionOrKeyWritesNothing) {
   const IniFileFixture fixture;
   CIniFile ini(fixture.Path());
-  ini.WriteString(u"", u"k", u"v");
-  ini.WriteString(u"A", u"", u"v");
-  ini.WriteInteger(u"", u"k", 1);
-  ini.WriteFloat(u"A", u"", 1.0);
-  ini.WriteBool(u"", u"", true);
+  EXPECT_FALSE(ini.WriteString(u"", u"k", u"v"));
+  EXPECT_FALSE(ini.WriteString(u"A", u"", u"v"));
+  EXPECT_FALSE(ini.WriteInteger(u"", u"k", 1));
+  EXPECT_FALSE(ini.WriteFloat(u"A", u"", 1.0));
+  EXPECT_FALSE(ini.WriteBool(u"", u"", true));
+  EXPECT_TRUE(ini.UpdateFile());  // nothing to write
   EXPECT_FALSE(fixture.Content().has_value());
 }
 
 TEST(CIniFileWrite, IntoAMissingFolderFailsWithoutCreatingIt) {
   const IniFileFixture fixture;
-  CIniFile ini(fixture.Folder().Child(u"missing\\test.ini"));
-  ini.WriteString(u"A", u"k", u"v");
+  const std::u16string path = fixture.Folder().Child(u"missing\\test.ini");
+  CIniFile ini(path);
+  ini.WriteString(u"A", u"k", u"v");  // taken or refused at once: the update fails either way
   ini.WriteInteger(u"A", u"n", 1);
+  EXPECT_FALSE(ini.UpdateFile());
   EXPECT_FALSE(fs::exists(fixture.Folder().Native(u"missing")));
-  EXPECT_EQ(ini.ReadString(u"A", u"k", u"gone"), u"gone");
+  EXPECT_EQ(CIniFile(path).ReadString(u"A", u"k", u"gone"), u"gone");
+}
+
+// Whatever is at the path when it is no regular file takes no write, and the
+// update fails: a folder; on Linux a FIFO too, which is never waited for.
+TEST(CIniFileWrite, WhatIsNoFileTakesNoWrite) {
+  const IniFileFixture fixture;
+  CIniFile ini(fixture.Folder().Path());
+  EXPECT_FALSE(ini.FileFound());
+  EXPECT_FALSE(ini.WriteString(u"A", u"k", u"v"));
+  EXPECT_FALSE(ini.WriteBool(u"A", u"b", true));
+  EXPECT_FALSE(ini.EraseSection(u"A"));
+  EXPECT_FALSE(ini.UpdateFile());
+  EXPECT_EQ(ini.ReadInteger(u"A", u"k", -1), -1);
+}
+
+TEST(CIniFileWrite, AFailedUpdateKeepsTheOldFileAndThePassCanBeDropped) {
+  const IniFileFixture fixture("[A]\r\nx=1\r\n"sv);
+  {
+    CIniFile dropped(fixture.Path());
+    EXPECT_TRUE(dropped.FileFound());
+    EXPECT_TRUE(dropped.WriteInteger(u"A", u"x", 2));
+  }
+  EXPECT_EQ(fixture.Content(), "[A]\r\nx=1\r\n");
+
+  fs::permissions(fixture.Native(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  CIniFile locked(fixture.Path());
+  EXPECT_TRUE(locked.WriteInteger(u"A", u"x", 2));
+  EXPECT_FALSE(locked.UpdateFile());
+  fs::permissions(fixture.Native(), fs::perms::owner_all);
+  EXPECT_EQ(fixture.Content(), "[A]\r\nx=1\r\n");
 }
 
 TEST(CIniFileWrite, AValueEndsAtItsFirstLineBreak) {
@@ -79,8 +116,31 @@ TEST(CIniFileWrite, AValueEndsAtItsFirstLineBreak) {
   ini.WriteString(u"Info", u"Remarks", u"first\r\n[RadEval]\r\nFitLength=9");
   ini.WriteString(u"Info", u"User", u"name\nLoadMode=0");
   ini.WriteString(u"Info", u"Tag", u"\r\nx=1");
+  ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(fixture.Content(), "[Info]\r\nRemarks=first\r\nUser=name\r\nTag=\r\n");
   EXPECT_EQ(ini.ReadFloat(u"RadEval", u"FitLength", -1), -1);
+}
+
+// A read drops the blanks at the ends of a value and one pair of quotes around it:
+// such a text is written inside double quotes, so that it reads back as it was.
+TEST(CIniFileWrite, TextsReadBackAsTheyWereWritten) {
+  const IniFileFixture fixture;
+  CIniFile ini(fixture.Path());
+  const std::vector<std::pair<std::u16string_view, std::string_view>> texts = {
+      {u"  leading", "\"  leading\""}, {u"trailing\t", "\"trailing\t\""}, {u"'single'", "\"'single'\""},
+      {u"\"double\"", "\"\"double\"\""}, {u"a\"", "a\""}, {u"'", "'"}, {u"in side", "in side"}, {u"", ""},
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_TRUE(ini.WriteString(u"T", IntToWStr(static_cast<int32_t>(i)), texts[i].first));
+  }
+  ASSERT_TRUE(ini.UpdateFile());
+  std::string expected = "[T]\r\n";
+  for (size_t i = 0; i < texts.size(); ++i) expected += std::to_string(i) + "=" + std::string(texts[i].second) + "\r\n";
+  EXPECT_EQ(fixture.Content(), expected);
+  CIniFile reread(fixture.Path());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(reread.ReadString(u"T", IntToWStr(static_cast<int32_t>(i)), u"-"), texts[i].first) << i;
+  }
 }
 
 constexpr std::string_view kValues =
@@ -166,6 +226,7 @@ TEST(CIniFileText, EveryByteOfANarrowTextSurvivesWritingAndReading) {
   const IniFileFixture fixture;
   CIniFile ini(fixture.Path());
   ini.WriteString(u"Info", u"Remarks", AnsiToWide(bytes));
+  ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(fixture.Content(), "[Info]\r\nRemarks=" + bytes + "\r\n");
   EXPECT_EQ(WideToAnsi(ini.ReadString(u"Info", u"Remarks", u"")), bytes);
   // NUL, CR and LF end a value.
@@ -203,14 +264,18 @@ TEST(CIniFileEraseSection, RemovesTheSectionAndKeepsEveryOtherByte) {
   for (const EraseCase& test : kErases) {
     SCOPED_TRACE(test.what);
     const IniFileFixture fixture(test.before);
-    CIniFile(fixture.Path()).EraseSection(test.section);
+    CIniFile ini(fixture.Path());
+    EXPECT_TRUE(ini.EraseSection(test.section));
+    EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(fixture.Content(), std::string(test.after));
   }
 }
 
 TEST(CIniFileEraseSection, LeavesAMissingFileMissingAndTheKeysGone) {
   const IniFileFixture missing;
-  CIniFile(missing.Path()).EraseSection(u"A");
+  CIniFile absent(missing.Path());
+  EXPECT_TRUE(absent.EraseSection(u"A"));
+  EXPECT_TRUE(absent.UpdateFile());
   EXPECT_FALSE(missing.Content().has_value());
 
   const IniFileFixture fixture(kThree);
@@ -218,6 +283,10 @@ TEST(CIniFileEraseSection, LeavesAMissingFileMissingAndTheKeysGone) {
   ini.EraseSection(u"B");
   EXPECT_EQ(ini.ReadInteger(u"B", u"y", -1), -1);
   EXPECT_EQ(ini.ReadInteger(u"C", u"z", -1), 3);
+  // Writes after the erase see the file without the section.
+  EXPECT_TRUE(ini.WriteInteger(u"B", u"w", 4));
+  EXPECT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(fixture.Content(), "[A]\r\nx=1\r\n[C]\r\nz=3\r\n[B]\r\nw=4\r\n");
 }
 
 }  // namespace

@@ -7,11 +7,20 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
 
 #include "api/ini_file.h"
 #include "base/file_helpers.h"
 #include "base/text_convert.h"
 #include "support/program_groups.h"
+#include "support/no_waiting.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -298,6 +307,169 @@ TEST_F(ProgramFileTest, LoadAndSaveStayInTheProgramFolder) {
   EXPECT_FALSE(fs::exists(File(u".mpr")));
   EXPECT_FALSE(fs::exists(temp_.Native(u".mpr")));
   EXPECT_FALSE(fs::exists(temp_.Native(u"programs.mpr")));
+}
+
+// ---- Files that are no programs, writes that fail, names and encodings -------------
+
+// Names of the program folder that no program file may be read from or saved to:
+// a folder named like a program everywhere, devices on Windows.
+std::vector<std::string> NamesOfNoFile(const fs::path& folder) {
+  fs::create_directory(folder / "Folder.mpr");
+  std::vector<std::string> names = {"Folder"};
+#ifdef _WIN32
+  for (const char* device : {"NUL", "nul.txt", "CON", "AUX", "PRN", "COM1", "LPT1"}) names.push_back(device);
+#endif
+  return names;
+}
+
+TEST_F(ProgramFileTest, WhatIsNoFileIsNoProgram) {
+  for (const std::string& name : NamesOfNoFile(File(u""))) {
+    SCOPED_TRACE(name);
+    groups_ = FullProgramGroups();
+    EXPECT_EQ(program_.Load(name), -106);
+    EXPECT_EQ(groups_, FullProgramGroups());
+    EXPECT_EQ(program_.Save(name), -107);
+  }
+  EXPECT_TRUE(fs::is_directory(File(u"Folder.mpr")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(File(u"")), fs::directory_iterator()), 1);
+}
+
+#ifndef _WIN32
+TEST_F(ProgramFileTest, AFifoIsNoProgramAndIsNeverWaitedFor) {
+  ASSERT_EQ(::mkfifo(File(u"Tool.mpr").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", File(u"Zero.mpr"));  // leaves the folder: no program
+  ExpectNoWaiting([&] {
+    return program_.Load("Tool") == -106 && program_.Save("Tool") == -107 && program_.Load("Zero") == -106 &&
+           groups_ == ProgramGroups();
+  });
+  EXPECT_TRUE(fs::is_fifo(File(u"Tool.mpr")));
+}
+#endif
+
+// Every save that cannot put the whole program in place says so, and leaves what
+// was there as it was.
+TEST_F(ProgramFileTest, ASaveThatCannotBeWrittenFailsAndChangesNothing) {
+  groups_ = FullProgramGroups();
+  CSarvelsMeasProgram elsewhere = program_;
+  elsewhere.SetFolder(WideToAnsi(temp_.Child(u"missing")));
+  EXPECT_EQ(elsewhere.Save("Tool"), -107);
+  EXPECT_FALSE(fs::exists(temp_.Native(u"missing")));
+
+  WriteProgram(u"Locked.mpr", "[Info]\r\nTag=1\r\n");
+  fs::permissions(File(u"Locked.mpr"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(program_.Save("Locked"), -107);  // root too: the file is read-only
+  fs::permissions(File(u"Locked.mpr"), fs::perms::owner_all);
+  EXPECT_EQ(Saved(u"Locked.mpr"), "[Info]\r\nTag=1\r\n");
+
+#ifdef _WIN32
+  EXPECT_EQ(program_.Save("a<b>"), -107);  // a name the system cannot create
+#else
+  EXPECT_EQ(program_.Save(std::string(252, 'n')), -107);  // 256 characters with ".mpr": longer than a name may be
+#endif
+  EXPECT_EQ(std::distance(fs::directory_iterator(File(u"")), fs::directory_iterator()), 1);
+}
+
+#ifndef _WIN32
+// A disk that fills up during the save: the program is written as one new file,
+// so the old one stays whole, not half old and half new.
+TEST_F(ProgramFileTest, AnInterruptedSaveLeavesTheOldFile) {
+  const std::string old = "; kept\r\n[Info]\r\nTag=1\r\n";
+  WriteProgram(u"Tool.mpr", old);
+  groups_ = FullProgramGroups();
+  rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 1000;  // room for some of the keys, not for all
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t code = program_.Save("Tool");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(code, -107);
+  EXPECT_EQ(Saved(u"Tool.mpr"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(File(u"")), fs::directory_iterator()), 1);
+  ASSERT_EQ(program_.Save("Tool"), 0);
+  groups_ = ProgramGroups();
+  ASSERT_EQ(program_.Load("Tool"), 0);
+  ProgramGroups expected = FullProgramGroups();
+  expected.Info.LastChangeDateTime = 0;
+  EXPECT_EQ(groups_, expected);
+  EXPECT_EQ(Saved(u"Tool.mpr").rfind("; kept\r\n[Info]\r\nTag=7\r\n", 0), 0u);
+}
+
+// A link never carries a save out of the program folder: the save replaces the
+// link, and a link out of the folder is no program to load.
+TEST_F(ProgramFileTest, LinksOutOfTheFolderAreNeitherReadNorWrittenThrough) {
+  WriteBytes(temp_.Native(u"victim.ini"), "[Info]\r\nTag=55\r\n");
+  fs::create_symlink(temp_.Native(u"victim.ini"), File(u"Link.mpr"));
+  EXPECT_EQ(program_.Load("Link"), -106);
+  groups_ = FullProgramGroups();
+  ASSERT_EQ(program_.Save("Link"), 0);
+  EXPECT_EQ(ReadBytes(temp_.Native(u"victim.ini")), "[Info]\r\nTag=55\r\n");
+  EXPECT_FALSE(fs::is_symlink(File(u"Link.mpr")));
+  EXPECT_EQ(Saved(u"Link.mpr"), FullProgramFile("0"));
+
+  WriteProgram(u"Real.mpr", "[Info]\r\nTag=56\r\n");
+  fs::create_symlink("Real.mpr", File(u"Alias.mpr"));  // within the folder: read
+  ASSERT_EQ(program_.Load("Alias"), 0);
+  EXPECT_EQ(groups_.Info.Tag, 56);
+}
+#endif
+
+TEST_F(ProgramFileTest, NamesOfMoreThan255CharactersSelectNoProgram) {
+  const std::string name(256, 'n');
+  EXPECT_EQ(program_.Save(name), -106);
+  EXPECT_EQ(program_.Load(name), -106);
+  EXPECT_EQ(program_.Save("sub\\" + name + ".mpr"), -106);
+  EXPECT_EQ(std::distance(fs::directory_iterator(File(u"")), fs::directory_iterator()), 0);
+}
+
+// With no program folder a name is a file of the current folder, for the save and
+// the load alike (the Windows profile functions alone would take the Windows folder).
+TEST_F(ProgramFileTest, WithoutAProgramFolderANameIsAFileOfTheCurrentFolder) {
+  program_.SetFolder("");
+  groups_ = FullProgramGroups();
+  const fs::path previous = fs::current_path();
+  fs::current_path(File(u""));
+  const int32_t saved = program_.Save("Bare");
+  groups_ = ProgramGroups();
+  const int32_t loaded = program_.Load("Bare");
+  fs::current_path(previous);
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(groups_.Info.Tag, 7);
+  EXPECT_EQ(Saved(u"Bare.mpr"), FullProgramFile("0"));
+}
+
+// The UTF-8 mark hides no section; UTF-16 files of either byte order are read and
+// written in their own encoding, as the Windows functions do.
+TEST_F(ProgramFileTest, MarkedAndUtf16ProgramsAreReadAndKeepTheirEncoding) {
+  WriteProgram(u"Marked.mpr", "\xEF\xBB\xBF[Info]\r\nTag=55\r\nUser=Marked\r\n[Meas]\r\nProGain=9\r\n");
+  ASSERT_EQ(program_.Load("Marked"), 0);
+  EXPECT_EQ(groups_.Info.Tag, 55);
+  EXPECT_EQ(groups_.Info.User, "Marked");
+  EXPECT_EQ(groups_.Meas.ProGain, 9);
+  ASSERT_EQ(program_.Save("Marked"), 0);
+  EXPECT_EQ(Saved(u"Marked.mpr").rfind("\xEF\xBB\xBF[Info]\r\nTag=55\r\nUser=Marked\r\nSetUpVersion=20\r\n", 0), 0u);
+
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    const std::u16string name = bigEndian ? u"Big.mpr" : u"Little.mpr";
+    const std::string program = bigEndian ? "Big" : "Little";
+    groups_ = ProgramGroups();
+    WriteProgram(name, Utf16Bytes(u"[Info]\r\nTag=57\r\n[Meas]\r\nProGain=8\r\n", bigEndian));
+    ASSERT_EQ(program_.Load(program), 0);
+    EXPECT_EQ(groups_.Info.Tag, 57);
+    EXPECT_EQ(groups_.Meas.ProGain, 8);
+    groups_ = FullProgramGroups();
+    ASSERT_EQ(program_.Save(program), 0);
+    const std::u16string expected = u"[Info]\r\nTag=7\r\nSetUpVersion=20\r\n";
+    EXPECT_EQ(Saved(name).substr(0, 2 + 2 * expected.size()), Utf16Bytes(expected, bigEndian));
+    groups_ = ProgramGroups();
+    ASSERT_EQ(program_.Load(program), 0);
+    EXPECT_EQ(groups_.Info.User, "Inspector A");
+  }
 }
 
 }  // namespace

@@ -461,7 +461,7 @@ TEST_F(ParameterTransferTest, TheFirstFailingGroupGivesTheCode) {
     MissingParam kFactor("KF_EvalMode");
     MissingParam formDeviation("FDv_NomRad");
     EXPECT_EQ(admin.TransferAll(), -1577);
-    MissingParam centreLine("Pre_RightBorder");
+    MissingParam centerLine("Pre_RightBorder");
     EXPECT_EQ(admin.TransferAll(), -1572);
   }
   EXPECT_EQ(admin.TransferAll(), 0);

@@ -159,7 +159,7 @@ TEST_F(ProgramConversionTest, ImportLimitsMostNumbersButTakesKFactorAndContourSe
   groups_.LocPrep.LeftBorder = 2;
   groups_.LocPrep.RightBorder = -3;
   groups_.RadEval.FitFormFactor = 3;
-  groups_.Rating.ExcludeCount = -4;
+  groups_.Rating.ExcludeCount = -4;  // as the setter of identifier 551 does: 0, not refused
   groups_.FormEval.LAreaSize = 0.2;
   groups_.FormEval.LAreaYPos = -0.1;
   groups_.FormEval.UAreaYPos = -0.1;
@@ -177,7 +177,7 @@ TEST_F(ProgramConversionTest, ImportLimitsMostNumbersButTakesKFactorAndContourSe
   EXPECT_EQ(set_.LeftBorder.Value, 1.0);
   EXPECT_EQ(set_.RightBorder.Value, -1.0);
   EXPECT_EQ(set_.FitFormFactor.Value, 1.0);
-  EXPECT_EQ(set_.ExcludeCount.Value, -4);
+  EXPECT_EQ(set_.ExcludeCount.Value, 0);
   EXPECT_EQ(set_.LAreaLoPos.Value, 0.0);  // from "LAreaSize", at most 0
   EXPECT_EQ(set_.LAreaHiPos.Value, -0.1);
   EXPECT_EQ(set_.UAreaLoPos.Value, 0.0);  // from "UAreaYPos", at least 0
@@ -241,6 +241,27 @@ TEST_F(ProgramRoundTripTest, SavingBeforeAnyLoadWritesTheDefaultsOfTheSet) {
   EXPECT_EQ(SavedValue(u"Options", u"EvalOpt"), u"21");
   EXPECT_EQ(SavedValue(u"FormEval", u"NomSemiAxis_B"), u"0.03");
   EXPECT_EQ(SavedValue(u"LocPrep", u"BallFltRad"), u"0.005");  // a field of the groups only
+}
+
+// A negative count in one file reaches neither the set nor the next program nor a
+// saved file: it would make every transfer to the engine fail.
+TEST_F(ProgramRoundTripTest, ANegativeExcludeCountIsImportedAsZero) {
+  WriteBytes(temp_.Native(u"Bad.mpr"), "[Rating]\r\nExcludeCount=-4\r\n");
+  WriteBytes(temp_.Native(u"Good.mpr"), "[Info]\r\nTag=3\r\n");  // no Rating section
+  ASSERT_EQ(program_.Load("Bad"), 0);
+  ASSERT_TRUE(set_.ImportFromProgram());
+  EXPECT_EQ(set_.ExcludeCount.Value, 0);
+
+  ASSERT_EQ(program_.Load("Good"), 0);
+  ASSERT_TRUE(set_.ImportFromProgram());
+  EXPECT_EQ(set_.ExcludeCount.Value, 0);
+  ASSERT_TRUE(set_.ExportToProgram());
+  ASSERT_EQ(program_.Save("Saved"), 0);
+  EXPECT_EQ(SavedValue(u"Rating", u"ExcludeCount"), u"0");
+
+  groups_.Rating.ExcludeCount = 6;  // a count of 0 or more is taken as it stands
+  ASSERT_TRUE(set_.ImportFromProgram());
+  EXPECT_EQ(set_.ExcludeCount.Value, 6);
 }
 
 }  // namespace

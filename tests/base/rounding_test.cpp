@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/numeric_helpers.h"
+#include "base/portable_math.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 TEST(DoubleToInt, RoundsTruncatesAndFloorsWithSaturation) {
   struct Case {

@@ -1,6 +1,7 @@
 // The exports that a host may call from a second thread while a step runs: the user
 // break, the busy answer of the guarded exports, and the readers of what a step
-// writes (the last executed step, the function states, the result slots). The
+// writes (the last executed step, the function states, the result slots, the
+// registry parameters, the leveling coordinate system). The
 // ThreadSanitizer suite of the test script runs this program, so these tests also
 // show that no such export races with the step.
 
@@ -13,9 +14,14 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "base/spatial_geometry.h"
 #include "engine/engine_state.h"
 #include "engine/module.h"
+#include "engine/param.h"
+#include "engine/param_registry.h"
+#include "engine/param_table.h"
 #include "engine/result_buffer.h"
 #include "engine/vrk_api.h"
 #include "support/engine_state.h"
@@ -84,21 +90,46 @@ TEST_F(ConcurrencyTest, WhileAnOperationRunsOnlyTheInitGuardedExportsWork) {
   EXPECT_EQ(vrk_RB_GetResult(1).DispUnit, "um");
 }
 
+TImBufValid* NewSourceImage(const TEdgeShape& shape) {
+  const TEdgeImage edge = MakeEdgeImage(shape);
+  auto* img = new TImBufValid;
+  img->Alloc(shape.SizeX, shape.SizeY, 1);
+  img->ScaleX = shape.ScaleX;
+  img->ScaleY = shape.ScaleY;
+  img->ScaleZ = shape.ScaleZ;
+  img->UpdateOrigin();
+  img->SetData(edge.Digits.data());
+  img->Valid.Alloc(shape.SizeX, shape.SizeY, 1);
+  return img;
+}
+
 // A height image that step 1 takes long enough over for a break to land inside it.
 const TImBufValid& EdgeSource() {
   static const TImBufValid* image = [] {
     TEdgeShape shape;
     shape.SizeX = 800;
     shape.SizeY = 600;
-    const TEdgeImage edge = MakeEdgeImage(shape);
-    auto* img = new TImBufValid;
-    img->Alloc(shape.SizeX, shape.SizeY, 1);
-    img->ScaleX = shape.ScaleX;
-    img->ScaleY = shape.ScaleY;
-    img->ScaleZ = shape.ScaleZ;
-    img->SetData(edge.Digits.data());
-    img->Valid.Alloc(shape.SizeX, shape.SizeY, 1);
-    return img;
+    return NewSourceImage(shape);
+  }();
+  return *image;
+}
+
+// A small tilted edge that the leveling steps level: 300 x 240 pixels of 1 um, flanks
+// at 30 degrees with a roughness of 20 digits (the slope histogram then reaches past
+// the flanks' slopes), tilted about both axes so that step 15 builds a coordinate
+// system other than the identity.
+const TImBufValid& TiltedEdgeSource() {
+  static const TImBufValid* image = [] {
+    TEdgeShape shape;
+    shape.SizeX = 200;
+    shape.SizeY = 160;
+    shape.Radius = 0.01;
+    shape.FlankAngleLo = shape.FlankAngleHi = 30;
+    shape.TopZ = 0.1;
+    shape.Noise = 20;
+    shape.TiltX = 1;
+    shape.TiltY = 0.5;
+    return NewSourceImage(shape);
   }();
   return *image;
 }
@@ -202,6 +233,79 @@ TEST_F(ConcurrencyTest, FunctionStatesAreBusyOrWholeWhileStepsRun) {
   steps.join();
   EXPECT_EQ(vrk_CE_GetLastExecutedFunction(), 1);
   EXPECT_EQ(vrk_CE_GetFunctionState(1), 0);
+}
+
+// What a host reads of the leveling through the init-guarded exports: result
+// parameters of steps 1 to 15 (vrk_PB_GetValue), each a value of its own, and the
+// leveling coordinate system (vrk_IB_GetCoordSystem) as one record.
+struct TLevelingRead {
+  std::vector<double> Params;
+  std::vector<double> Cs;  // origin, angles, both matrices, inverse valid
+};
+
+constexpr int32_t kLevelingResults[] = {VRK_PID_PreRes_LeftBorder,    VRK_PID_PreRes_RightBorder,
+                                        VRK_PID_LevRes_LoFlankAngle,  VRK_PID_LevRes_HiFlankAngle,
+                                        VRK_PID_LevRes_LeftBorderLev, VRK_PID_LevRes_RightBorderLev};
+
+TLevelingRead ReadLeveling() {
+  TLevelingRead read;
+  for (int32_t id : kLevelingResults) {
+    TParam<double> value(ParamType::Double);
+    vrk_PB_GetValue(id, 0, value);
+    read.Params.push_back(value.Value);
+  }
+  TParam<bool> valid(ParamType::Bool);
+  vrk_PB_GetValue(VRK_PID_LevRes_LevelingValid, 0, valid);
+  read.Params.push_back(valid.Value);
+  const TdCS3D cs = vrk_IB_GetCoordSystem();
+  for (const TdPoint3D& p : {cs.Origin, cs.Angles}) read.Cs.insert(read.Cs.end(), {p.x, p.y, p.z});
+  for (const T3DMatrix* m : {&cs.Rot, &cs.Inv}) read.Cs.insert(read.Cs.end(), &m->m[0][0], &m->m[0][0] + 9);
+  read.Cs.push_back(cs.InvValid);
+  return read;
+}
+
+// Every parameter of `now` holds its value of `before` or of `after`, and the
+// coordinate system is one of the two whole.
+bool IsBeforeOrAfter(const TLevelingRead& now, const TLevelingRead& before, const TLevelingRead& after) {
+  for (size_t k = 0; k < now.Params.size(); ++k) {
+    if (now.Params[k] != before.Params[k] && now.Params[k] != after.Params[k]) return false;
+  }
+  return now.Cs == before.Cs || now.Cs == after.Cs;
+}
+
+void RunLeveling() {
+  vrk_CE_RunFunction(1, 0);
+  vrk_CE_RunFunction(10, 0);
+}
+
+// Steps 1 to 15 run on another thread: the invalidation at the start of each step
+// resets the result parameters and the coordinate system, the steps write them
+// again. This thread reads them meanwhile, and reads only what the invalidation left
+// or what the steps wrote.
+TEST_F(ConcurrencyTest, LevelingResultsAreWholeWhileTheLevelingRuns) {
+  vrk_CE_SetSrcImages(&TiltedEdgeSource(), nullptr);
+  vrk_CE_RunFunction(1, -1);
+  const TLevelingRead cleared = ReadLeveling();
+  RunLeveling();
+  ASSERT_TRUE(ParamValue<bool>(VRK_PID_LevRes_LevelingValid));
+  ASSERT_FALSE(vrk_IB_GetCoordSystem().IsIdentity());
+  const TLevelingRead leveled = ReadLeveling();
+
+  std::atomic<bool> running{true};
+  std::thread steps([&] {
+    RunLeveling();
+    running = false;
+  });
+  int reads = 0, mixed = 0;
+  do {
+    ++reads;
+    if (!IsBeforeOrAfter(ReadLeveling(), cleared, leveled)) ++mixed;
+  } while (running);
+  steps.join();
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+  const TLevelingRead last = ReadLeveling();
+  EXPECT_EQ(last.Params, leveled.Params);
+  EXPECT_EQ(last.Cs, leveled.Cs);
 }
 
 }  // namespace

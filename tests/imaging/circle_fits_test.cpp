@@ -332,7 +332,7 @@ TEST(CircleFitRobustTest, UnknownFactorsMarkNoOutlier) {
   ExpectSameFit(Robust(p, nullptr, 0.5, nan, nan), Plain(p));
 }
 
-TEST(CircleFitRobustTest, FailsWhenTheCentreLiesAboveThePoints) {
+TEST(CircleFitRobustTest, FailsWhenTheCenterLiesAboveThePoints) {
   const Circle circle{1, 4, 3};
   const Profile concave = Arc(circle, 225, 315, 15);
   ExpectCircle(Plain(concave), circle);

@@ -119,7 +119,7 @@ TEST(TImBufTest, ImageWithoutKeptBlockOwnsItsDigits) {
 }
 
 // The 101 x 51 image with pitches 0.5 and 2 used by the conversion tests.
-class CentredImage : public testing::Test {
+class CenteredImage : public testing::Test {
  protected:
   void SetUp() override {
     img.Alloc(101, 51, 1);
@@ -130,7 +130,7 @@ class CentredImage : public testing::Test {
   TImBuf img;
 };
 
-TEST_F(CentredImage, OriginLiesInTheCentre) {
+TEST_F(CenteredImage, OriginLiesInTheCenter) {
   EXPECT_EQ(img.Origin, TdPoint2D(25, 50));
   EXPECT_EQ(img.GetOrigin(), TdPoint2D(25, 50));
 
@@ -143,7 +143,7 @@ TEST_F(CentredImage, OriginLiesInTheCentre) {
   EXPECT_EQ(pixel, TdPoint2D(50, 25));
 }
 
-TEST_F(CentredImage, OffsetsApplyOnlyWhenAsked) {
+TEST_F(CenteredImage, OffsetsApplyOnlyWhenAsked) {
   img.OffsetX = 10;
   img.OffsetY = -4;
   TdPoint2D world;
@@ -172,7 +172,7 @@ TEST(TImBufTest, SetCenteredMovesTheOriginAndReportsAChange) {
 // World x of the point whose fractional pixel column is px (row 25).
 TdPoint2D WorldAtColumn(double px) { return TdPoint2D(px * 0.5 - 25, 0); }
 
-TEST_F(CentredImage, CoordToPixelStrictOrClamping) {
+TEST_F(CenteredImage, CoordToPixelStrictOrClamping) {
   struct Case {
     double px;
     bool strict;
@@ -195,7 +195,7 @@ TEST_F(CentredImage, CoordToPixelStrictOrClamping) {
   EXPECT_FALSE(img.CoordToPixel(TdPoint2D(kNaN, 0), false, &pixel, true));
 }
 
-TEST_F(CentredImage, CoordToPixelIRoundsThenTestsOrClamps) {
+TEST_F(CenteredImage, CoordToPixelIRoundsThenTestsOrClamps) {
   struct Case {
     double px;
     bool strict;
@@ -217,7 +217,7 @@ TEST_F(CentredImage, CoordToPixelIRoundsThenTestsOrClamps) {
   }
 }
 
-TEST_F(CentredImage, WorldRectSpansThePixelCentres) {
+TEST_F(CenteredImage, WorldRectSpansThePixelCenters) {
   const TdRect2D rect = img.GetWorldRect();
   EXPECT_EQ(rect.Min, TdPoint2D(-25, -50));
   EXPECT_EQ(rect.Max, TdPoint2D(25, 50));

@@ -23,7 +23,7 @@ void NeighbourSum(TImBuf* src, TImBuf* dst, TRoi* r, TValidField* mask) {
   RunImageFunction([&] {
     CheckImageAndRoi(src, r);
     const TValidField* used = InputMask(mask, *src);
-    ResultDigits result(src, dst, DestinationCopy::Whole);
+    TResultDigits result(src, dst, DestinationCopy::Whole);
     for (int32_t y = r->Top; y < r->Bottom; ++y) {
       for (int32_t x = r->Left + 1; x + 1 < r->Right; ++x) {
         if (used && !used->Data[y * src->SizeX + x]) continue;
@@ -143,14 +143,14 @@ TEST(ResultDigitsTest, InPlaceDigitsReachTheImageOnlyByCommit) {
   TImBuf img;
   AllocWith(img, 2, 2, {1, 2, 3, 4});
   {
-    ResultDigits result(&img, nullptr, DestinationCopy::Whole);
+    TResultDigits result(&img, nullptr, DestinationCopy::Whole);
     EXPECT_EQ(&result.Target(), &img);
     EXPECT_EQ(result.At(1, 1), 4);  // starts as a copy of the source
     result.At(1, 1) = 9;
     EXPECT_EQ(DigitsOf(img), (Digits{1, 2, 3, 4}));
   }  // dropped without Commit, as on a failure
   EXPECT_EQ(DigitsOf(img), (Digits{1, 2, 3, 4}));
-  ResultDigits result(&img, &img, DestinationCopy::Whole);
+  TResultDigits result(&img, &img, DestinationCopy::Whole);
   result.At(0, 1) = -5;
   result.Commit();
   EXPECT_EQ(DigitsOf(img), (Digits{1, 2, -5, 4}));
@@ -159,7 +159,7 @@ TEST(ResultDigitsTest, InPlaceDigitsReachTheImageOnlyByCommit) {
 TEST(ResultDigitsTest, InPlaceSizesOnlyDigitsAreAFreshBlockTheFunctionFills) {
   TImBuf img;
   AllocWith(img, 2, 1, {1, 2});
-  ResultDigits result(&img, nullptr, DestinationCopy::SizesOnly);
+  TResultDigits result(&img, nullptr, DestinationCopy::SizesOnly);
   result.At(0, 0) = 7;
   result.At(1, 0) = 8;
   EXPECT_EQ(DigitsOf(img), (Digits{1, 2}));
@@ -172,7 +172,7 @@ TEST(ResultDigitsTest, SizesOnlyDestinationIsWrittenDirectly) {
   AllocWith(src, 3, 1, {1, 2, 3});
   src.ScaleZ = 0.25;
   AllocWith(dst, 3, 1, {8, 8, 8});
-  ResultDigits result(&src, &dst, DestinationCopy::SizesOnly);
+  TResultDigits result(&src, &dst, DestinationCopy::SizesOnly);
   EXPECT_EQ(&result.Target(), &dst);
   EXPECT_EQ(DigitsOf(dst), (Digits{8, 8, 8}));  // no digits copied
   EXPECT_EQ(dst.ScaleZ, 0.25);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "image_fixtures.h"
 #include "imaging/profile_filters.h"
@@ -15,7 +16,7 @@ namespace {
 
 using Profile = std::vector<double>;
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 Profile Line(int n, double first, double slope) {
   Profile z(n);
@@ -72,9 +73,9 @@ TEST(ProfileMeanFilterTest, WidestWindowAveragesTheOriginalSamples) {
   for (int i = 0; i < n; ++i) z[i] = static_cast<double>(i) * i;
   const Profile out = MeanFiltered(z, width);
   const double spread = 2.0 * (h * (h + 1) * (2 * h + 1) / 6);  // sum of j^2 for j = -h .. h
-  auto centredMean = [&](int i) { return (width * z[i] + spread) / width; };
-  for (int i = h; i <= n - 1 - h; ++i) ASSERT_EQ(out[i], centredMean(i)) << "sample " << i;
-  for (int i = n - h; i < n; ++i) ASSERT_EQ(out[i], centredMean(n - 1 - h)) << "sample " << i;
+  auto centeredMean = [&](int i) { return (width * z[i] + spread) / width; };
+  for (int i = h; i <= n - 1 - h; ++i) ASSERT_EQ(out[i], centeredMean(i)) << "sample " << i;
+  for (int i = n - h; i < n; ++i) ASSERT_EQ(out[i], centeredMean(n - 1 - h)) << "sample " << i;
   EXPECT_EQ(out[0], (0.0 + h * (h + 1) * (2 * h + 1) / 6) / (h + 1));  // samples 0 .. h
 }
 

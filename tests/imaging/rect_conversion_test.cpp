@@ -82,7 +82,7 @@ TEST_F(RectConversionTest, PixelToWorldFailuresLeaveTheRegionZeroed) {
   EXPECT_EQ(CodeOf([&] { img.CoordRectToPixelRect(TdRect2D(0, 0, 1, 1), nullptr); }), -103);
 }
 
-TEST_F(RectConversionTest, RegionBecomesTheRectangleOfItsFirstAndLastPixelCentre) {
+TEST_F(RectConversionTest, RegionBecomesTheRectangleOfItsFirstAndLastPixelCenter) {
   struct Case {
     TRoi in, used;
     TdRect2D world;

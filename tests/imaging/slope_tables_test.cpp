@@ -36,11 +36,11 @@ const Scales kScales[] = {
 TEST(SignedSlopeTableTest, EveryDifferenceGivesTheFormulasDigit) {
   for (const Scales& s : kScales) {
     SCOPED_TRACE(testing::Message() << s.z << " " << s.x);
-    const SignedSlopeTable table(s.z, s.x, -32768);
+    const TSignedSlopeTable table(s.z, s.x, -32768);
     for (int32_t dz = -65535; dz <= 65535; ++dz) {
       int16_t expected = -32768;
       const bool valid = DirectDigit(dz * s.z / (2 * s.x) / 0.001, &expected);
-      const int32_t index = SignedSlopeTable::Index(dz, table.Reach());
+      const int32_t index = TSignedSlopeTable::Index(dz, table.Reach());
       ASSERT_EQ(table.Valid(index), valid ? 1 : 0) << dz;
       ASSERT_EQ(table.Digits()[index], valid ? expected : -32768) << dz;
     }
@@ -48,11 +48,36 @@ TEST(SignedSlopeTableTest, EveryDifferenceGivesTheFormulasDigit) {
   }
 }
 
+// Where a table says its digits are a whole multiple of the difference, the formula
+// agrees for every difference; the usual pitches are such tables, others are not.
+TEST(SignedSlopeTableTest, LinearTablesAreMultiplesOfTheDifference) {
+  for (const Scales& s : kScales) {
+    SCOPED_TRACE(testing::Message() << s.z << " " << s.x);
+    const TSignedSlopeTable table(s.z, s.x, -32768);
+    if (!table.Linear()) continue;
+    for (int32_t dz = -65535; dz <= 65535; ++dz) {
+      int16_t expected = -32768;
+      const bool valid = DirectDigit(dz * s.z / (2 * s.x) / 0.001, &expected);
+      const bool inside = table.LowestValid() <= dz && dz <= table.HighestValid();
+      ASSERT_EQ(valid, inside) << dz;
+      if (inside) {
+        ASSERT_EQ(expected, table.Factor() * dz) << dz;
+      }
+    }
+  }
+  const TSignedSlopeTable usual(0.001, 0.002, -32768);  // 250 x 131 = 32750 fits, 250 x 132 does not
+  EXPECT_TRUE(usual.Linear());
+  EXPECT_EQ(usual.Factor(), 250);
+  EXPECT_EQ(usual.LowestValid(), -131);
+  EXPECT_EQ(usual.HighestValid(), 131);
+  EXPECT_FALSE(TSignedSlopeTable(0.0001, 0.002, -32768).Linear());  // 1308 x 0.0001 / 0.004 / 0.001 truncates to 32699
+}
+
 TEST(SlopeMagnitudeTableTest, PairsOfDifferencesGiveTheFormulasDigit) {
   const int32_t differences[] = {0, 1, 2, 3, 7, 50, 131, 132, 133, 134, 300, 1000, 4095, 16384, 32767, 65535};
   for (const Scales& s : kScales) {
     SCOPED_TRACE(testing::Message() << s.z << " " << s.x << " " << s.y);
-    SlopeMagnitudeTable table(s.z, s.x, s.y);
+    TSlopeMagnitudeTable table(s.z, s.x, s.y);
     for (int32_t dx : differences) {
       for (int32_t dy : differences) {
         for (int sign : {1, -1}) {

@@ -44,7 +44,7 @@ TEST(ImBufThresholdTest, PixelsOutsideTheRegionAreInvalid) {
   const Digits digits(38, 5);
   img.SetData(digits.data());
   TValidField out;
-  out.Alloc(3, 3, 1);  // replaced by a mask of the image's size
+  out.Alloc(2, 19, 1);  // resized to the image's, its block (all valid) kept
   TRoi r{2, 1, 30, 2};
   ImBufThreshold(&img, &out, &r, 5, false, nullptr);
   EXPECT_EQ(r, (TRoi{2, 1, 19, 2}));

@@ -28,8 +28,8 @@ std::vector<int32_t> HardSums(int32_t divisor) {
 }
 
 TEST(TruncatingDividerTest, MatchesTruncatingDivisionForEveryOddWindow) {
-  for (int32_t divisor = 3; divisor <= TruncatingDivider::kMaxDivisor; divisor += 2) {
-    const TruncatingDivider divider(divisor);
+  for (int32_t divisor = 3; divisor <= TTruncatingDivider::kMaxDivisor; divisor += 2) {
+    const TTruncatingDivider divider(divisor);
     for (int32_t sum : HardSums(divisor)) {
       if (sum > divisor * 32767 || sum < -divisor * 32768) continue;  // no window reaches it
       ASSERT_EQ(divider.Divide(sum), sum / divisor) << sum << " / " << divisor;
@@ -39,7 +39,7 @@ TEST(TruncatingDividerTest, MatchesTruncatingDivisionForEveryOddWindow) {
 
 TEST(TruncatingDividerTest, VectorLanesAgreeWithTheScalarForm) {
   for (int32_t divisor : {3, 31, 71, 255}) {
-    const TruncatingDivider divider(divisor);
+    const TTruncatingDivider divider(divisor);
     const std::vector<int32_t> sums = HardSums(divisor);
     for (size_t i = 0; i + 4 <= sums.size(); i += 4) {
       alignas(16) int32_t lanes[4] = {sums[i], sums[i + 1], sums[i + 2], sums[i + 3]};
@@ -53,9 +53,9 @@ TEST(TruncatingDividerTest, VectorLanesAgreeWithTheScalarForm) {
 // The build with debug checks stops at a divisor the error bound does not cover
 // and at a sum beyond the bound, instead of dividing wrongly.
 TEST(TruncatingDividerDeathTest, RefusesWhatTheCallerMustNotPass) {
-  EXPECT_DEATH(TruncatingDivider{4}, "debug check failed");
-  EXPECT_DEATH(TruncatingDivider{257}, "debug check failed");
-  const TruncatingDivider divider(3);
+  EXPECT_DEATH(TTruncatingDivider{4}, "debug check failed");
+  EXPECT_DEATH(TTruncatingDivider{257}, "debug check failed");
+  const TTruncatingDivider divider(3);
   EXPECT_DEATH(divider.Divide(int32_t{1} << 24), "debug check failed");
 }
 #endif

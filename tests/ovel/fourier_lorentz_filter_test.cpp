@@ -4,11 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include "base/portable_math.h"
 #include "ovel/ovel.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 // The centre line as step 21 hands it over: N values in world units, the ends
 // continued linearly.

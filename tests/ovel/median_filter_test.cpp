@@ -46,25 +46,36 @@ TEST(MedianFilterLine, KeepsTheRegionBorderWhoseWindowLeavesTheRegion) {
   EXPECT_EQ(out, expected.digits);
 }
 
+// Every element of out is written (it starts as a sentinel): the median where the
+// window lies in the region, the input elsewhere, for regions inside, along the
+// edges of and narrower than the window, with windows 3 and 5.
 TEST(MedianFilterLine, GivesTheMedianOfEveryFullWindow) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int> digit(-32768, 32767);
   Image image{23, 17, std::vector<int16_t>(23 * 17)};
   for (int16_t& d : image.digits) d = static_cast<int16_t>(digit(random));
-  const TOvelRegion region{2, 1, 21, 16};
-  const std::vector<int16_t> out = Filter(image, region);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      int16_t expected = image.at(x, y);
-      if (x > region.Left && x < region.Right - 1 && y > region.Top && y < region.Bottom - 1) {
-        std::vector<int16_t> window;
-        for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) window.push_back(image.at(x + dx, y + dy));
+  const TOvelRegion regions[] = {{2, 1, 21, 16}, {0, 0, 23, 17}, {0, 5, 4, 17}, {20, 0, 23, 17}, {5, 5, 7, 12}};
+  for (const TOvelRegion& region : regions) {
+    for (const uint16_t window : {uint16_t{3}, uint16_t{5}}) {
+      SCOPED_TRACE(testing::Message() << region.Left << " " << region.Top << " " << region.Right << " "
+                                      << region.Bottom << ", window " << window);
+      const std::vector<int16_t> out = Filter(image, region, window);
+      const int half = window / 2;
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+          int16_t expected = image.at(x, y);
+          if (x - half >= region.Left && x + half < region.Right && y - half >= region.Top &&
+              y + half < region.Bottom) {
+            std::vector<int16_t> samples;
+            for (int dy = -half; dy <= half; ++dy) {
+              for (int dx = -half; dx <= half; ++dx) samples.push_back(image.at(x + dx, y + dy));
+            }
+            std::sort(samples.begin(), samples.end());
+            expected = samples[samples.size() / 2];
+          }
+          ASSERT_EQ(out[static_cast<size_t>(y) * image.width + x], expected) << x << "," << y;
         }
-        std::sort(window.begin(), window.end());
-        expected = window[4];
       }
-      EXPECT_EQ(out[static_cast<size_t>(y) * image.width + x], expected) << x << "," << y;
     }
   }
 }

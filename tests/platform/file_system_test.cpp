@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/no_waiting.h"
 #include "support/temp_folder.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
+
+#ifdef _WIN32
+std::string Printable(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+#endif
 
 std::u16string WithSlashes(std::u16string path) {
   for (char16_t& c : path) c = c == u'\\' ? u'/' : c;
@@ -90,36 +97,94 @@ TEST(WholeFiles, ReadAndReplaceEveryByteValue) {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   const std::u16string file = temp.Child(u"data.bin");
-  EXPECT_FALSE(ReadWholeFile(file).has_value());
+  EXPECT_EQ(ReadRegularFile(file).status, FileReadStatus::Missing);
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"missing\\data.bin")).status, FileReadStatus::Missing);
   ASSERT_TRUE(ReplaceFileContents(file, bytes.data(), bytes.size()));
   EXPECT_EQ(ReadBytes(temp.Native(u"data.bin")), bytes);
-  EXPECT_EQ(ReadWholeFile(file), bytes);
+  const TFileRead read = ReadRegularFile(file);
+  EXPECT_EQ(read.status, FileReadStatus::Read);
+  EXPECT_EQ(read.bytes, bytes);
 
   ASSERT_TRUE(ReplaceFileContents(WithSlashes(file), "short", 5));
-  EXPECT_EQ(ReadWholeFile(file), "short");
+  EXPECT_EQ(ReadRegularFile(file).bytes, "short");
   ASSERT_TRUE(ReplaceFileContents(file, nullptr, 0));
-  EXPECT_EQ(ReadWholeFile(file), "");
+  EXPECT_EQ(ReadRegularFile(file).status, FileReadStatus::Read);
+  EXPECT_EQ(ReadRegularFile(file).bytes, "");
   // Nothing but the target is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.Native()), fs::directory_iterator()), 1);
 
   EXPECT_FALSE(ReplaceFileContents(temp.Child(u"missing\\data.bin"), "x", 1));
   EXPECT_FALSE(ReplaceFileContents(temp.Path(), "x", 1));  // a folder
+  EXPECT_EQ(ReadRegularFile(temp.Path()).status, FileReadStatus::Refused);
 }
 
+TEST(WholeFiles, AFileOverTheSizeLimitIsRefused) {
+  TempFolder temp;
+  WriteBytes(temp.Native(u"five"), "12345");
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"five"), 5).bytes, "12345");
+  const TFileRead read = ReadRegularFile(temp.Child(u"five"), 4);
+  EXPECT_EQ(read.status, FileReadStatus::Refused);
+  EXPECT_EQ(read.bytes, "");
+}
+
+// Read-only for root as well: the permission bits (the read-only attribute on
+// Windows) count, not only what the caller may write.
 TEST(WholeFiles, ReplacingAReadOnlyFileFailsAndKeepsIt) {
-#ifndef _WIN32
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-#endif
   TempFolder temp;
   WriteBytes(temp.Native(u"locked"), "old");
-  fs::permissions(temp.Native(u"locked"), fs::perms::owner_read);
+  fs::permissions(temp.Native(u"locked"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_FALSE(ReplaceFileContents(temp.Child(u"locked"), "new", 3));
   fs::permissions(temp.Native(u"locked"), fs::perms::owner_all);
   EXPECT_EQ(ReadBytes(temp.Native(u"locked")), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.Native()), fs::directory_iterator()), 1);
 }
 
-#ifndef _WIN32
+TEST(WholeFiles, ABareNameIsAFileOfTheCurrentFolder) {
+  TempFolder temp;
+  const fs::path previous = fs::current_path();
+  fs::current_path(temp.Native());
+  const std::u16string absolute = AbsolutePath(u"bare.ini");
+  const std::u16string relative = AbsolutePath(u"sub\\x.ini");
+  fs::current_path(previous);
+  EXPECT_EQ(fs::path(WithSlashes(absolute)), temp.Native(u"bare.ini"));
+  EXPECT_EQ(fs::path(WithSlashes(relative)), temp.Native(u"sub/x.ini"));
+  EXPECT_EQ(AbsolutePath(temp.Child(u"x.ini")), temp.Child(u"x.ini"));
+  EXPECT_EQ(AbsolutePath(u""), u"");
+}
+
+#ifdef _WIN32
+// Where the system lets a test make symbolic links (Wine, a developer mode).
+TEST(WholeFiles, ALinkOutOfItsFolderIsNeitherReadNorWrittenThrough) {
+  TempFolder temp, outside;
+  WriteBytes(outside.Native(u"secret"), "secret");
+  const std::u16string linkPath = temp.Child(u"link");
+  const std::u16string targetPath = outside.Child(u"secret");
+  const std::wstring link(linkPath.begin(), linkPath.end());
+  const std::wstring target(targetPath.begin(), targetPath.end());
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"link")).status, FileReadStatus::Missing);
+  ASSERT_TRUE(ReplaceFileContents(temp.Child(u"link"), "new", 3));
+  EXPECT_EQ(ReadBytes(temp.Native(u"link")), "new");
+  EXPECT_EQ(ReadBytes(outside.Native(u"secret")), "secret");
+}
+
+TEST(WholeFiles, ReservedDeviceNamesAreNoFiles) {
+  TempFolder temp;
+  for (const char16_t* device : {u"NUL", u"nul.mpr", u"CON.txt", u"AUX", u"PRN", u"COM1.ini", u"LPT9", u"NUL  .x"}) {
+    EXPECT_EQ(ReadRegularFile(temp.Child(device)).status, FileReadStatus::Refused) << Printable(device);
+    EXPECT_FALSE(ReplaceFileContents(temp.Child(device), "x", 1));
+    EXPECT_EQ(OpenFile(temp.Child(device), "rb"), nullptr);
+  }
+  EXPECT_EQ(ReadRegularFile(u"\\\\.\\NUL").status, FileReadStatus::Refused);
+  // Names that only begin like a device are files.
+  for (const char16_t* name : {u"NULL", u"CONSOLE.ini", u"COM10", u"xNUL"}) {
+    ASSERT_TRUE(ReplaceFileContents(temp.Child(name), "x", 1));
+    EXPECT_EQ(ReadRegularFile(temp.Child(name)).status, FileReadStatus::Read);
+  }
+}
+#else
 TEST(WholeFiles, AFailedWriteKeepsTheOldFileOnLinux) {
   TempFolder temp;
   WriteBytes(temp.Native(u"keep"), "old content");
@@ -140,13 +205,43 @@ TEST(WholeFiles, AFailedWriteKeepsTheOldFileOnLinux) {
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.Native()), fs::directory_iterator()), 1);
 }
 
-TEST(WholeFiles, ReplacingThroughASymbolicLinkKeepsTheLink) {
-  TempFolder temp;
-  WriteBytes(temp.Native(u"real"), "old");
-  fs::create_symlink(temp.Native(u"real"), temp.Native(u"link"));
+// A link at the target is replaced by the new file: the file it named stays as it was.
+TEST(WholeFiles, ReplacingASymbolicLinkReplacesTheLinkItself) {
+  TempFolder temp, outside;
+  WriteBytes(outside.Native(u"real"), "old");
+  fs::create_symlink(outside.Native(u"real"), temp.Native(u"link"));
   ASSERT_TRUE(ReplaceFileContents(temp.Child(u"link"), "new", 3));
-  EXPECT_TRUE(fs::is_symlink(temp.Native(u"link")));
-  EXPECT_EQ(ReadBytes(temp.Native(u"real")), "new");
+  EXPECT_FALSE(fs::is_symlink(temp.Native(u"link")));
+  EXPECT_EQ(ReadBytes(temp.Native(u"link")), "new");
+  EXPECT_EQ(ReadBytes(outside.Native(u"real")), "old");
+}
+
+TEST(WholeFiles, ALinkIsReadOnlyToAFileOfItsOwnFolder) {
+  TempFolder temp, outside;
+  fs::create_directory(temp.Native(u"sub"));
+  WriteBytes(outside.Native(u"secret"), "secret");
+  WriteBytes(temp.Native(u"sub/own"), "own");
+  fs::create_symlink(outside.Native(u"secret"), temp.Native(u"out"));
+  fs::create_symlink("sub/own", temp.Native(u"below"));
+  fs::create_symlink("../own", temp.Native(u"sub/up"));
+  fs::create_symlink("nothing", temp.Native(u"dangling"));
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"out")).status, FileReadStatus::Missing);
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"below")).bytes, "own");
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"sub\\up")).status, FileReadStatus::Missing);
+  EXPECT_EQ(ReadRegularFile(temp.Child(u"dangling")).status, FileReadStatus::Missing);
+}
+
+TEST(WholeFiles, FifosAndDevicesAreRefusedWithoutWaiting) {
+  TempFolder temp;
+  ASSERT_EQ(::mkfifo(temp.Native(u"fifo").c_str(), 0600), 0);
+  fs::create_symlink(temp.Native(u"fifo"), temp.Native(u"to_fifo"));
+  ExpectNoWaiting([&] {
+    return ReadRegularFile(temp.Child(u"fifo")).status == FileReadStatus::Refused &&
+           ReadRegularFile(temp.Child(u"to_fifo")).status == FileReadStatus::Refused &&
+           ReadRegularFile(u"/dev/zero").status == FileReadStatus::Refused &&
+           OpenFile(temp.Child(u"fifo"), "r+b") == nullptr && OpenFile(u"/dev/zero", "rb") == nullptr &&
+           !ReplaceFileContents(temp.Child(u"fifo"), "x", 1);
+  });
 }
 #endif
 

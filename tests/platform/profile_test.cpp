@@ -1,13 +1,17 @@
 // One table of INI files, reads and writes, checked against our own profile
 // functions on every build and, on the Windows build, against the system's, so the
-// table shows that ours behave as those. Cases where Wine (the Windows test run)
-// is known to differ from our rules stand apart at the end, for ours only.
+// table shows that ours behave as those. Every read and every write of the table
+// is a pass of its own, as one call of the Windows functions is; the writes are
+// also made in one pass, which must leave the same file. Cases where Wine (the
+// Windows test run) is known to differ from our rules stand apart at the end, for
+// ours only.
 
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,6 +21,11 @@
 #include <vector>
 
 #include "platform/profile_portable.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+#include "support/no_waiting.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -24,21 +33,31 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::literals;
 
+// The profile functions of one backend, each call a pass of its own.
 struct ProfileFunctions {
   const char* name;
-  uint32_t (*readString)(std::u16string_view, std::u16string_view, std::u16string_view, char16_t*, uint32_t,
-                         std::u16string_view);
-  int32_t (*readInt)(std::u16string_view, std::u16string_view, int32_t, std::u16string_view);
-  bool (*writeString)(std::u16string_view, std::u16string_view, std::u16string_view, std::u16string_view);
+  std::unique_ptr<platform::TProfileFile> (*open)(std::u16string_view path);
+
+  uint32_t readString(std::u16string_view section, std::u16string_view key, std::u16string_view fallback,
+                      char16_t* buffer, uint32_t size, std::u16string_view file) const {
+    return open(file)->ReadText(section, key, fallback, buffer, size);
+  }
+  int32_t readInt(std::u16string_view section, std::u16string_view key, int32_t fallback,
+                  std::u16string_view file) const {
+    return open(file)->ReadInt(section, key, fallback);
+  }
+  bool writeString(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+                   std::u16string_view file) const {
+    const auto pass = open(file);
+    return pass->WriteText(section, key, value) && pass->Commit();
+  }
 };
 
 void PrintTo(const ProfileFunctions& functions, std::ostream* out) { *out << functions.name; }
 
-const ProfileFunctions kPortable{"portable", platform::portable::ReadProfileText, platform::portable::ReadProfileInt,
-                                 platform::portable::WriteProfileText};
+const ProfileFunctions kPortable{"portable", platform::portable::OpenProfile};
 #ifdef _WIN32
-const ProfileFunctions kSystem{"system", platform::ReadProfileText, platform::ReadProfileInt,
-                               platform::WriteProfileText};
+const ProfileFunctions kSystem{"system", platform::OpenProfile};
 #endif
 
 std::string Printable(std::u16string_view text) {
@@ -46,6 +65,10 @@ std::string Printable(std::u16string_view text) {
   for (const char16_t c : text) out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
   return out;
 }
+
+const std::string kBigEndianFile = Utf16Bytes(u"[A]\r\nx=\u00e4\u0401\r\n[B]\r\ny=2\r\n", true);
+const std::string kBigEndianBefore = Utf16Bytes(u"[A]\r\n", true);
+const std::string kBigEndianAfter = Utf16Bytes(u"[A]\r\ny=\u00e4\u20ac\r\n", true);
 
 // One INI file in a fresh folder; no file at all when the content is missing.
 class IniFixture {
@@ -168,6 +191,16 @@ const std::vector<StringReads> kStringReads = {
      {
          {u"A", u"x", u"D", 64, u"\u00e4\u0401"},
      }},
+    {"UTF-16 big-endian file", kBigEndianFile,
+     {
+         {u"A", u"x", u"D", 64, u"\u00e4\u0401"},
+         {u"B", u"y", u"D", 64, u"2"},
+     }},
+    {"the UTF-8 mark hides no section", "\xEF\xBB\xBF[Info]\r\nTag=7\r\n[B]\r\ny=2\r\n",
+     {
+         {u"Info", u"Tag", u"D", 64, u"7"},
+         {u"B", u"y", u"D", 64, u"2"},
+     }},
 };
 
 class ProfileTable : public testing::TestWithParam<ProfileFunctions> {};
@@ -287,14 +320,30 @@ const std::vector<WriteCase> kWrites = {
     {"texts end at a NUL", std::nullopt, {{u"A\0junk"sv, u"x\0junk"sv, u"a\0b"sv}}, "[A]\r\nx=a\r\n"},
     {"a UTF-16 file stays UTF-16", "\xff\xfe[\0A\0]\0\r\0\n\0"sv, {{u"A", u"y", u"\u00e4\u20ac"}},
      "\xff\xfe[\0A\0]\0\r\0\n\0y\0=\0\xe4\0\xac\x20\r\0\n\0"sv},
+    {"a UTF-16 big-endian file stays so", kBigEndianBefore, {{u"A", u"y", u"\u00e4\u20ac"}}, kBigEndianAfter},
+    {"a UTF-8 marked file keeps its mark", "\xEF\xBB\xBF[Info]\r\nTag=7\r\n", {{u"Info", u"User", u"me"}},
+     "\xEF\xBB\xBF[Info]\r\nTag=7\r\nUser=me\r\n"},
 };
 
+// The writes a pass each, and then all in one pass, which leaves the file as it was
+// until its commit: both give the same file.
 void CheckWrites(const ProfileFunctions& functions, const WriteCase& test) {
   SCOPED_TRACE(test.what);
-  const IniFixture ini(test.before);
-  for (const Write& write : test.writes) {
-    EXPECT_TRUE(functions.writeString(write.section, write.key, write.value, ini.Path())) << Printable(write.key);
+  {
+    const IniFixture ini(test.before);
+    for (const Write& write : test.writes) {
+      EXPECT_TRUE(functions.writeString(write.section, write.key, write.value, ini.Path())) << Printable(write.key);
+    }
+    EXPECT_EQ(ini.Content(), std::string(test.after));
   }
+  SCOPED_TRACE("in one pass");
+  const IniFixture ini(test.before);
+  const auto pass = functions.open(ini.Path());
+  for (const Write& write : test.writes) {
+    EXPECT_TRUE(pass->WriteText(write.section, write.key, write.value)) << Printable(write.key);
+  }
+  EXPECT_EQ(ini.Content(), test.before ? std::optional<std::string>(*test.before) : std::nullopt);
+  EXPECT_TRUE(pass->Commit());
   EXPECT_EQ(ini.Content(), std::string(test.after));
 }
 
@@ -320,6 +369,87 @@ TEST_P(ProfileTable, AWriteIntoAMissingFolderFailsAndCreatesNothing) {
   char16_t buffer[8];
   EXPECT_EQ(GetParam().readString(u"A", u"x", u"D", buffer, 8, temp.Path()), 1u);
   EXPECT_EQ(buffer[0], u'D');
+}
+
+TEST_P(ProfileTable, APassSeesItsWritesAndChangesTheFileOnlyAtItsCommit) {
+  const IniFixture ini("[A]\r\nx=1\r\n"sv);
+  char16_t buffer[16];
+  {
+    const auto pass = GetParam().open(ini.Path());
+    EXPECT_EQ(pass->Status(), platform::ProfileFileStatus::Read);
+    ASSERT_TRUE(pass->WriteText(u"A", u"x", u"2"));
+    ASSERT_TRUE(pass->WriteText(u"B", u"y", u"3"));
+    EXPECT_EQ(pass->ReadInt(u"a", u"X", 0), 2);
+    EXPECT_EQ(pass->ReadInt(u"B", u"y", 0), 3);
+    EXPECT_EQ(std::u16string(buffer, pass->ReadText(u"B", u"y", u"", buffer, 16)), u"3");
+    EXPECT_EQ(ini.Content(), "[A]\r\nx=1\r\n");
+  }  // no commit: the writes are dropped
+  EXPECT_EQ(ini.Content(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.Native().parent_path()), fs::directory_iterator()), 1);
+
+  const auto pass = GetParam().open(ini.Path());
+  ASSERT_TRUE(pass->WriteText(u"A", u"x", u"2"));
+  EXPECT_TRUE(pass->Commit());
+  EXPECT_EQ(ini.Content(), "[A]\r\nx=2\r\n");
+  EXPECT_TRUE(pass->Commit());  // nothing new
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.Native().parent_path()), fs::directory_iterator()), 1);
+
+  const IniFixture missing(std::nullopt);
+  EXPECT_EQ(GetParam().open(missing.Path())->Status(), platform::ProfileFileStatus::Missing);
+  EXPECT_TRUE(GetParam().open(missing.Path())->Commit());
+  EXPECT_FALSE(missing.Content().has_value());
+}
+
+// Names that are no files of their own: a folder everywhere, a device on Windows.
+// They read as empty, take no write and are never waited for.
+TEST_P(ProfileTable, WhatIsNoRegularFileIsRefused) {
+  TempFolder temp;
+  std::vector<std::u16string> paths = {temp.Path(), temp.Path() + u"\\"};
+#ifdef _WIN32
+  for (const char16_t* device : {u"NUL", u"nul.ini", u"CON", u"AUX.mpr", u"COM1", u"lpt2.txt", u"NUL .ini"}) {
+    paths.push_back(temp.Child(device));
+  }
+#endif
+  for (const std::u16string& path : paths) {
+    SCOPED_TRACE(Printable(path));
+    const auto pass = GetParam().open(path);
+    EXPECT_EQ(pass->Status(), platform::ProfileFileStatus::Refused);
+    char16_t buffer[8];
+    EXPECT_EQ(pass->ReadText(u"A", u"x", u"D", buffer, 8), 1u);
+    EXPECT_EQ(pass->ReadInt(u"A", u"x", -3), -3);
+    EXPECT_FALSE(pass->WriteText(u"A", u"x", u"1"));
+    EXPECT_FALSE(pass->SetContent("[A]\r\n"));
+    EXPECT_FALSE(pass->Commit());
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Native()), fs::directory_iterator()), 0);
+}
+
+// A bare name names a file of the current folder, for reads and writes alike (the
+// Windows functions alone would take the Windows folder).
+TEST_P(ProfileTable, ABareNameIsAFileOfTheCurrentFolder) {
+  TempFolder temp;
+  const fs::path previous = fs::current_path();
+  fs::current_path(temp.Native());
+  const bool written = GetParam().writeString(u"A", u"x", u"5", u"bare.ini");
+  const int32_t read = GetParam().readInt(u"A", u"x", 0, u"bare.ini");
+  const int32_t readRelative = GetParam().readInt(u"A", u"x", 0, u".\\bare.ini");
+  fs::current_path(previous);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadBytes(temp.Native(u"bare.ini")), "[A]\r\nx=5\r\n");
+  EXPECT_EQ(read, 5);
+  EXPECT_EQ(readRelative, 5);
+}
+
+TEST_P(ProfileTable, AReadOnlyFileIsNotReplaced) {
+  const IniFixture ini("[A]\r\nx=1\r\n"sv);
+  fs::permissions(ini.Native(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto pass = GetParam().open(ini.Path());
+  EXPECT_EQ(pass->ReadInt(u"A", u"x", 0), 1);
+  pass->WriteText(u"A", u"x", u"2");
+  EXPECT_FALSE(pass->Commit());
+  fs::permissions(ini.Native(), fs::perms::owner_all);
+  EXPECT_EQ(ini.Content(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.Native().parent_path()), fs::directory_iterator()), 1);
 }
 
 #ifdef _WIN32
@@ -408,5 +538,44 @@ TEST(PortableProfile, ReadsTheFileAfreshEveryTime) {
   ASSERT_TRUE(kPortable.writeString(u"A", u"z", u"5", ini.Path()));
   EXPECT_EQ(ini.Content(), "[A]\r\nx=4\r\nz=5\r\n");
 }
+
+#ifndef _WIN32
+TEST(PortableProfile, AFifoIsRefusedWithoutWaiting) {
+  TempFolder temp;
+  ASSERT_EQ(::mkfifo(temp.Native(u"fifo.ini").c_str(), 0600), 0);
+  ExpectNoWaiting([&] {
+    const auto pass = kPortable.open(temp.Child(u"fifo.ini"));
+    return pass->Status() == platform::ProfileFileStatus::Refused && !pass->WriteText(u"A", u"x", u"1") &&
+           !pass->Commit();
+  });
+}
+
+// A link is read only when it names a file of its own folder; a commit replaces
+// the link itself, so no file elsewhere is ever written.
+TEST(PortableProfile, ALinkIsFollowedWithinItsFolderOnlyAndNeverWrittenThrough) {
+  TempFolder outside, temp;
+  WriteBytes(outside.Native(u"victim.ini"), "[A]\r\nx=1\r\n");
+  fs::create_symlink(outside.Native(u"victim.ini"), temp.Native(u"out.ini"));
+  WriteBytes(temp.Native(u"real.ini"), "[A]\r\nx=1\r\n");
+  fs::create_symlink("real.ini", temp.Native(u"in.ini"));
+
+  const auto out = kPortable.open(temp.Child(u"out.ini"));
+  EXPECT_EQ(out->Status(), platform::ProfileFileStatus::Missing);
+  EXPECT_EQ(out->ReadInt(u"A", u"x", -1), -1);
+  ASSERT_TRUE(out->WriteText(u"A", u"y", u"2"));
+  EXPECT_TRUE(out->Commit());
+  EXPECT_FALSE(fs::is_symlink(temp.Native(u"out.ini")));
+  EXPECT_EQ(ReadBytes(temp.Native(u"out.ini")), "[A]\r\ny=2\r\n");
+  EXPECT_EQ(ReadBytes(outside.Native(u"victim.ini")), "[A]\r\nx=1\r\n");
+
+  const auto in = kPortable.open(temp.Child(u"in.ini"));
+  EXPECT_EQ(in->ReadInt(u"A", u"x", -1), 1);
+  ASSERT_TRUE(in->WriteText(u"A", u"y", u"2"));
+  EXPECT_TRUE(in->Commit());
+  EXPECT_FALSE(fs::is_symlink(temp.Native(u"in.ini")));
+  EXPECT_EQ(ReadBytes(temp.Native(u"in.ini")), "[A]\r\nx=1\r\ny=2\r\n");
+  EXPECT_EQ(ReadBytes(temp.Native(u"real.ini")), "[A]\r\nx=1\r\n");
+}
+#endif
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 // A rounded edge along X on a 400 x 300 image of 2 um pixels with 10 nm digits, so
 // that neighbouring rows near the apex differ by whole digits.

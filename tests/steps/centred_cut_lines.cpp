@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kElements = 5;
 
 double Radians(double degrees) { return degrees * kPi / 180.0; }
@@ -86,10 +86,6 @@ void SizePlainLine(int32_t id, int32_t n) { GetLineArray(id, 0).SetSize(n); }
 
 // The segment statistics of step 24 over all lines.
 void SetSegmentRanges(int32_t lines) {
-  for (int32_t id : {VRK_LID_Cut_SegLoMinX, VRK_LID_Cut_SegLoMaxX, VRK_LID_Cut_SegLoMeanX, VRK_LID_Cut_SegHiMinX,
-                     VRK_LID_Cut_SegHiMaxX, VRK_LID_Cut_SegHiMeanX, VRK_LID_Cut_SegMinMaxValid}) {
-    SizePlainLine(id, kElements);
-  }
   for (int32_t e = 0; e < kElements; ++e) {
     double loMin = 0, loMax = 0, hiMin = 0, hiMax = 0, loSum = 0, hiSum = 0;
     int32_t count = 0;
@@ -116,16 +112,12 @@ void SetSegmentRanges(int32_t lines) {
   }
 }
 
+// Fills cut line k, sized by SizeCenteredCutLineModel, with the profile: heights,
+// raw heights, classes, envelope lines and segment limits.
 void LoadCutLine(const TCutGrid& grid, const TCutProfile& profile, int32_t k) {
   TdLBuffer& heights = Line<TdLBuffer>(VRK_LID_Cut_Lines, k);
-  heights.SetSize(grid.Samples);
-  heights.CreateValid(1);
-  heights.SetScaleX(grid.Step);
-  heights.SetOffsetX(-grid.ZeroId * grid.Step);
   TDoubleAr& raw = Line<TDoubleAr>(VRK_LID_Cut_RawZValues, k);
-  raw.SetSize(grid.Samples);
   TIntAr& mask = Line<TIntAr>(VRK_LID_Cut_Mask, k);
-  mask.SetSize(grid.Samples);
   std::array<double, kElements> low{}, high{};
   std::array<bool, kElements> seen{};
   for (int32_t j = 0; j < grid.Samples; ++j) {
@@ -144,9 +136,6 @@ void LoadCutLine(const TCutGrid& grid, const TCutProfile& profile, int32_t k) {
   TdLine2DAr& lines = Line<TdLine2DAr>(VRK_LID_Cut_EnvLines, k);
   TDoubleAr& segLow = Line<TDoubleAr>(VRK_LID_Cut_SegLow, k);
   TDoubleAr& segHigh = Line<TDoubleAr>(VRK_LID_Cut_SegHigh, k);
-  lines.SetSize(kElements);
-  segLow.SetSize(kElements);
-  segHigh.SetSize(kElements);
   for (int32_t e = 0; e < kElements; ++e) {
     if (!envelope[e].Valid) continue;
     lines.Set(e, envelope[e]);
@@ -184,8 +173,7 @@ TRounding RoundingOf(const TCutProfile& profile, int corner) {
   return r;
 }
 
-void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution) {
-  const int32_t lines = static_cast<int32_t>(profiles.size());
+void SizeCenteredCutLineModel(const TCutGrid& grid, int32_t lines, double resolution) {
   GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = lines;
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = grid.Samples;
   GetParamAs<double>(VRK_PID_CutRes_CutXInc).Value = grid.Step;
@@ -194,8 +182,19 @@ void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& 
                      VRK_LID_Cut_SegLow, VRK_LID_Cut_SegHigh}) {
     SetLineSubArrayCount(id, lines);
   }
-  for (int32_t k = 0; k < lines; ++k) LoadCutLine(grid, profiles[k], k);
-  SetSegmentRanges(lines);
+  for (int32_t k = 0; k < lines; ++k) {
+    TdLBuffer& heights = Line<TdLBuffer>(VRK_LID_Cut_Lines, k);
+    heights.SetSize(grid.Samples);
+    heights.CreateValid(1);
+    heights.SetScaleX(grid.Step);
+    heights.SetOffsetX(-grid.ZeroId * grid.Step);
+    Line<TDoubleAr>(VRK_LID_Cut_RawZValues, k).SetSize(grid.Samples);
+    Line<TIntAr>(VRK_LID_Cut_Mask, k).SetSize(grid.Samples);
+    for (int32_t id : {VRK_LID_Cut_EnvLines, VRK_LID_Cut_SegLow, VRK_LID_Cut_SegHigh}) {
+      GetLineArray(id, k).SetSize(kElements);
+    }
+  }
+  for (int32_t id = VRK_LID_Cut_SegLoMinX; id <= VRK_LID_Cut_SegMinMaxValid; ++id) SizePlainLine(id, kElements);
 
   for (int32_t id : {VRK_LID_Cut_TiltToBaseProf, VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid,
                      VRK_LID_Cut_VRangeValid, VRK_LID_Cut_ZeroMove, VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn,
@@ -218,4 +217,11 @@ void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& 
   leveled.SetData(digits.data());
   leveled.ScaleX = resolution;
   leveled.ScaleY = resolution;
+}
+
+void LoadCenteredCutLines(const TCutGrid& grid, const std::vector<TCutProfile>& profiles, double resolution) {
+  const int32_t lines = static_cast<int32_t>(profiles.size());
+  SizeCenteredCutLineModel(grid, lines, resolution);
+  for (int32_t k = 0; k < lines; ++k) LoadCutLine(grid, profiles[k], k);
+  SetSegmentRanges(lines);
 }

@@ -38,6 +38,14 @@ struct TRounding {
 // The rounding of a ridge (corner 0), or of corner 0 (low x) or 1 of a chamfer.
 TRounding RoundingOf(const TCutProfile& profile, int corner);
 
+// Sizes the whole centred cut-line model for `lines` cut lines of the grid, as steps
+// 23 to 25 leave it, with the grid parameters, work image 3 holding data (X scale
+// resolution) and CutRes_FineCenterValid set: heights 0 with every sample valid, the
+// profile scales of the grid, raw heights and classes 0, envelope lines not valid,
+// segment ranges not valid, whole valid ranges, no shift, cleared rating words. An
+// evaluation reads a model whose sizes match CLn_LineCount and CutRes_CutLen.
+void SizeCenteredCutLineModel(const TCutGrid& grid, int32_t lines, double resolution = 0.001);
+
 // Writes one cut line per profile into the engine, with the parameters of the grid,
 // work image 3 holding data (X scale resolution) and CutRes_FineCenterValid set.
 // The edge type and inner flank types are the caller's (form-type parameters);

@@ -7,6 +7,7 @@
 
 #include "base/arrays.h"
 #include "base/plane_geometry.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -16,13 +17,14 @@
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
 #include "engine/vrk_api.h"
+#include "steps/centred_cut_lines.h"
 #include "steps/evaluation/chamfer.h"
 #include "support/engine_state.h"
 #include "tools/edge_image/edge_image.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr double kStep = 0.001;     // sample spacing along the cut (mm)
 constexpr double kMicrometre = 0.001;
 constexpr int32_t kZero = 100;      // sample of x = 0
@@ -56,34 +58,20 @@ class ChamferTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     GetParamAs<int32_t>(VRK_PID_FTy_CEdgeType).Value = 2;
-    GetParamAs<int32_t>(VRK_PID_CutRes_CutXZeroID).Value = kZero;
-    GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = kSamples;
-    GetParamAs<double>(VRK_PID_CutRes_CutXInc).Value = kStep;
-    GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
   }
 
-  // One cut line per profile on the grid x(j) = (j - kZero) * kStep, with the
-  // rating words that step 23 sizes.
+  // One cut line per profile on the grid x(j) = (j - kZero) * kStep, in a cut-line
+  // model whose sizes match.
   static void SetCutLines(const std::vector<TProfile>& profiles) {
     const int32_t n = static_cast<int32_t>(profiles.size());
-    GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = n;
-    SetLineSubArrayCount(VRK_LID_Cut_Lines, n);
+    SizeCenteredCutLineModel(TCutGrid{kSamples, kZero, kStep}, n);
     for (int32_t i = 0; i < n; ++i) {
       TdLBuffer& line = GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i);
-      line.SetSize(kSamples);
-      line.CreateValid(1);
-      line.SetScaleX(kStep);
-      line.SetOffsetX(-kZero * kStep);
       for (int32_t j = 0; j < kSamples; ++j) {
         const double z = profiles[i](j - kZero);
         line.Set(j, std::isnan(z) ? 0 : z);
         line.Valid[j] = std::isnan(z) ? 0 : 1;
       }
-    }
-    for (int32_t id : {VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn, VRK_LID_Rate_UserRateOut}) {
-      TInt64Ar& words = GetLineAs<TInt64Ar>(id, 0);
-      words.SetSize(n);
-      words.FillAll(0);
     }
   }
   static void SetThresholds(double top, double flankLo, double flankHi) {

@@ -7,6 +7,7 @@
 
 #include "base/arrays.h"
 #include "base/plane_geometry.h"
+#include "base/portable_math.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kAbsFirst = 16, kContFirst = 21, kLenFirst = 26;  // criteria of element 0
 
 // An envelope line at `degrees` with the length.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr double kTolerance = 1e-9;
 
 // The cut-line grid: x(j) = (j - j0) x increment, from -0.3 to 0.3 mm.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -92,7 +93,7 @@ void SetCutPositions(const std::vector<TdPoint2D>& origins, const std::vector<Td
 }
 
 TdPoint2D Unit(double degrees) {
-  const double a = degrees * 3.14159265358979323846 / 180;
+  const double a = degrees * pmath::kPi / 180;
   return TdPoint2D(-std::sin(a), std::cos(a));
 }
 

@@ -11,9 +11,12 @@
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
 #include "engine/step_rows.h"
+#include "engine/vrk_api.h"
 #include "engine/work_images.h"
+#include "steps/centred_cut_lines.h"
 #include "steps/evaluation/evaluation_frame.h"
 #include "support/engine_state.h"
+#include "tools/edge_image/leveled_edge.h"
 
 namespace {
 
@@ -114,7 +117,7 @@ TEST_F(EvaluationFrameTest, ProtocolOrderAndFunctionStates) {
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = 2;
   EXPECT_EQ(ErrorCodeOf([&] { RunEvaluation(StepId::KFactor, 3, measure, statistics); }), -27);
   EXPECT_EQ(GetFunctionState(FunctionGroup::KFactor), 16);
-  GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = 3;
+  SizeCenteredCutLineModel(TCutGrid{3, 1, 0.001}, 1);  // one cut line of three samples
   RunEvaluation(StepId::KFactor, 1, measure, statistics);
   EXPECT_TRUE(states.empty());
   RunEvaluation(StepId::KFactor, 0, measure, statistics);
@@ -138,6 +141,67 @@ TEST_F(EvaluationFrameTest, ExclusionCountsByTheSelectionBit) {
                                                {StepId::KFactor, 12}, {StepId::Chamfer, 13},
                                                {StepId::Chipping, 0}, {StepId::ContourElements, 15}};
   for (auto [step, count] : cases) EXPECT_EQ(OutlierExclusionCount(step), count) << step;
+}
+
+// A small leveled rounded edge: 200 x 150 pixels of 2 um, 10 nm digits.
+TEdgeShape SmallRoundedEdge() {
+  TEdgeShape shape;
+  shape.SizeX = 200;
+  shape.SizeY = 150;
+  shape.ScaleX = shape.ScaleY = 0.002;
+  shape.ScaleZ = 0.00001;
+  shape.Radius = 0.03;
+  shape.TopZ = 0.1;
+  return shape;
+}
+
+struct TCountChange {
+  const char* What;
+  int32_t Param;
+  int32_t Delta;
+};
+
+// An evaluation that reads the centred cut lines indexes them by CLn_LineCount and
+// CutRes_CutLen, which a host may change after the fine centre. The arrays stay the
+// truth: the evaluation fails with -123 at its running code before it reads them
+// (the sanitizer build sees no read past them). The chipping reads only the centre
+// line and runs as before.
+TEST_F(EvaluationFrameTest, CutLineCountsChangedAfterTheFineCenterFailEveryCutLineReader) {
+  GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = 6;
+  leveled_edge::Load(SmallRoundedEdge());
+  vrk_CE_RunFunction(StepId::CutLineChain, 0);
+  // Flank areas of the form deviation on the straight flanks.
+  GetParamAs<double>(VRK_PID_FDv_LAreaLoPos).Value = -0.1;
+  GetParamAs<double>(VRK_PID_FDv_LAreaHiPos).Value = -0.05;
+  GetParamAs<double>(VRK_PID_FDv_UAreaLoPos).Value = 0.05;
+  GetParamAs<double>(VRK_PID_FDv_UAreaHiPos).Value = 0.1;
+  ASSERT_TRUE(ParamValue<bool>(VRK_PID_CutRes_FineCenterValid));
+  const TCountChange changes[] = {
+      {"one cut line more", VRK_PID_CLn_LineCount, 1},
+      {"eight million cut lines", VRK_PID_CLn_LineCount, 8'000'000},
+      {"one cut line less", VRK_PID_CLn_LineCount, -1},
+      {"one sample more", VRK_PID_CutRes_CutLen, 1},
+      {"one sample less", VRK_PID_CutRes_CutLen, -1},
+  };
+  for (const TStepRow& row : StepRows()) {
+    if (IsGeometryRow(row)) continue;
+    SCOPED_TRACE(testing::Message() << "step " << row.Step);
+    // The chamfer applies to the chamfered edge type only (tested before the cut lines
+    // are read). On the unchanged model every evaluation runs.
+    EngineState().FormTypeParams.CEdgeType->Value = row.Step == StepId::Chamfer ? 2 : 0;
+    EXPECT_EQ(ErrorCodeOf([&] { vrk_CE_RunFunction(row.Step, 0); }), 0);
+    for (const TCountChange& change : changes) {
+      SCOPED_TRACE(change.What);
+      int32_t& value = GetParamAs<int32_t>(change.Param).Value;
+      const int32_t kept = value;
+      value += change.Delta;
+      const bool readsCutLines = row.Step != StepId::Chipping;
+      EXPECT_EQ(ErrorCodeOf([&] { vrk_CE_RunFunction(row.Step, 0); }), readsCutLines ? -123 : 0);
+      EXPECT_EQ(GetFunctionState(row.FunctionGroup), readsCutLines ? row.RunningCode : 0);
+      EXPECT_NE(ParamValue<bool>(row.ResultValidParam), readsCutLines);
+      value = kept;
+    }
+  }
 }
 
 }  // namespace

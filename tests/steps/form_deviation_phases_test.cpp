@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kSamples = 1201;
 constexpr int32_t kZero = 600;
 constexpr double kStep = 0.001 / 3;

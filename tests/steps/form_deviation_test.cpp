@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kZero = TCutGrid().ZeroId;
 // Exact samples of lines and circles leave rounding only.
 constexpr double kExact = 1e-9;

@@ -8,6 +8,7 @@
 
 #include "base/arrays.h"
 #include "base/plane_geometry.h"
+#include "base/portable_math.h"
 #include "base/profile_line.h"
 #include "engine/engine_state.h"
 #include "engine/line_registry.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr double kOffset = 0.5;  // height of the sharp corner T
 const double kCos45 = std::sqrt(0.5);
 

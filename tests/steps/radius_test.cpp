@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kLines = 3;
 // On exact samples of a circle the algebraic fit is exact; what is left is rounding
 // in its normal equations.
@@ -425,7 +425,7 @@ TEST_F(RadiusTest, FailuresStopAtTheRunningCode) {
          GetParamAs<int32_t>(VRK_PID_CLn_LineCount).Value = 0;
          GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = -1;
        },
-       -2},
+       -123},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

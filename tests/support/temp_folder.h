@@ -28,3 +28,7 @@ class TempFolder {
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& file);
+
+// The text as the bytes of a UTF-16 file: the mark of its byte order, then the
+// characters.
+std::string Utf16Bytes(std::u16string_view text, bool bigEndian);

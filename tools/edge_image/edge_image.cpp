@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 double Radians(double degrees) { return degrees * kPi / 180.0; }
 

@@ -1,22 +1,12 @@
 #pragma once
-// Shared pieces of the fuzz targets. A failed check aborts, which libFuzzer reports
-// as a crash together with the input that caused it.
+// Shared pieces of the radius table fuzz targets.
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/radius_correction.h"
 #include "engine/radius_table_image.h"
-
-#define FUZZ_CHECK(condition)                                                    \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
-  } while (0)
+#include "fuzz_check.h"
 
 namespace fuzz {
 

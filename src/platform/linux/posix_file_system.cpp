@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/file_system_backend.h"
@@ -34,14 +36,76 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The file a replacement is written to: the target itself, or the file a symbolic
-// link names, so that the link stays in place.
-std::string ResolveTarget(const std::string& target) {
-  char* resolved = ::realpath(target.c_str(), nullptr);
-  if (resolved == nullptr) return target;
-  std::string path(resolved);
+// The canonical form of the path, following every link; nothing when it names nothing.
+std::optional<std::string> Canonical(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string canonical(resolved);
   std::free(resolved);
-  return path;
+  return canonical;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True when the canonical path lies in the canonical folder or below it.
+bool LiesIn(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+// Opens the path for reading without waiting for a FIFO or device and without
+// following a link at its end; a link there is followed only to a file in the
+// link's own folder or below. -1 with errno set when that fails: ENOENT also for a
+// link to nothing, EXDEV for a link that leaves its folder.
+int OpenForReading(const std::string& path) {
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const int fd = ::open(path.c_str(), kFlags);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  const std::optional<std::string> target = Canonical(path);
+  if (!target) return -1;
+  const std::optional<std::string> folder = Canonical(FolderOf(path));
+  if (!folder || !LiesIn(*target, *folder)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return ::open(target->c_str(), kFlags);
+}
+
+bool IsRegular(int fd, struct stat* info) { return ::fstat(fd, info) == 0 && S_ISREG(info->st_mode); }
+
+// Reads exactly size bytes unless the file ends first; false on a read error.
+bool ReadUpTo(int fd, size_t size, std::string* bytes) {
+  bytes->resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes->data() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes->resize(got);
+  return true;
+}
+
+// What a replacement may do with the entry at the path: nothing there, a link (which
+// the new file replaces), or a regular file that may be written (whose permissions
+// the new file takes over). Anything else is not replaced.
+enum class Replaceable { New, Link, File, No };
+
+Replaceable ReplaceableAt(const std::string& path, struct stat* info) {
+  if (::lstat(path.c_str(), info) != 0) return errno == ENOENT ? Replaceable::New : Replaceable::No;
+  if (S_ISLNK(info->st_mode)) return Replaceable::Link;
+  if (!S_ISREG(info->st_mode)) return Replaceable::No;
+  // The permission bits, not only access(): root may write any file, but a file that
+  // nobody may write is read-only for the library, as the read-only attribute is on
+  // Windows.
+  const bool writable = (info->st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+  return writable ? Replaceable::File : Replaceable::No;
 }
 
 // Creates a new, uniquely named file beside the target; -1 when none can be made.
@@ -72,8 +136,38 @@ bool FolderExists(std::u16string_view path) {
 
 std::FILE* OpenFile(std::u16string_view path, const char* mode) {
   const auto posix = ToPosixPath(path);
-  if (!posix || posix->empty() || mode == nullptr) return nullptr;
-  return std::fopen(posix->c_str(), mode);
+  if (!posix || posix->empty() || mode == nullptr || mode[0] != 'r') return nullptr;
+  const bool update = std::string_view(mode).find('+') != std::string_view::npos;
+  const int fd = ::open(posix->c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (!IsRegular(fd, &info) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+TFileRead ReadRegularFile(std::u16string_view path, size_t maxSize) {
+  const auto posix = ToPosixPath(path);
+  if (!posix || posix->empty()) return {FileReadStatus::Refused, {}};
+  const int fd = OpenForReading(*posix);
+  if (fd < 0) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR || errno == EXDEV;
+    return {missing ? FileReadStatus::Missing : FileReadStatus::Refused, {}};
+  }
+  TFileRead result{FileReadStatus::Refused, {}};
+  struct stat info;
+  if (IsRegular(fd, &info) && static_cast<uint64_t>(info.st_size) <= maxSize &&
+      ReadUpTo(fd, static_cast<size_t>(info.st_size), &result.bytes)) {
+    result.status = FileReadStatus::Read;
+  } else {
+    result.bytes.clear();
+  }
+  ::close(fd);
+  return result;
 }
 
 std::FILE* OpenFileForWriting(std::u16string_view path, WriteMode mode, ExistingFile existing) {
@@ -98,21 +192,31 @@ std::FILE* OpenFileForWriting(std::u16string_view path, WriteMode mode, Existing
 bool ReplaceFileContents(std::u16string_view path, const void* data, size_t size) {
   const auto posix = ToPosixPath(path);
   if (!posix || posix->empty() || (data == nullptr && size > 0)) return false;
-  const std::string target = ResolveTarget(*posix);
+  const std::string& target = *posix;
   struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  const Replaceable replaceable = ReplaceableAt(target, &old);
+  if (replaceable == Replaceable::No) return false;
 
   std::string temporary;
   const int fd = CreateTemporaryBeside(target, &temporary);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const char*>(data), size);
-  if (ok && exists) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (ok && replaceable == Replaceable::File) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+std::u16string AbsolutePath(std::u16string_view path) {
+  if (path.empty() || IsPathSeparator(path.front())) return std::u16string(path);
+  char* folder = ::getcwd(nullptr, 0);
+  if (folder == nullptr) return std::u16string();
+  std::u16string absolute = FromPosixPath(folder);
+  std::free(folder);
+  if (absolute.empty() || absolute.back() != u'\\') absolute += u'\\';
+  return absolute.append(path);
 }
 
 namespace backend {

@@ -69,8 +69,8 @@ TChippingResult MeasureChipping() {
   if (range.Empty()) return {};
   const double* heights = element_block::Checked(filtered.GetData(), n);
   const TChippingResult result = Deviations({heights + range.First, static_cast<size_t>(range.End - range.First)});
-  GetParamAs<double>(VRK_PID_CHRes_Mean).Value = result.Mean;
-  GetParamAs<double>(VRK_PID_CHRes_Max).Value = result.Max;
+  SetParamValue<double>(VRK_PID_CHRes_Mean, result.Mean);
+  SetParamValue<double>(VRK_PID_CHRes_Max, result.Max);
   return result;
 }
 
@@ -99,7 +99,7 @@ class TResultValidUnlessMeasured {
   TResultValidUnlessMeasured(const TResultValidUnlessMeasured&) = delete;
   TResultValidUnlessMeasured& operator=(const TResultValidUnlessMeasured&) = delete;
   ~TResultValidUnlessMeasured() {
-    if (!result_.Measured) flag_.Value = before_;
+    if (!result_.Measured) SetParamValue(flag_, before_);
   }
 
  private:

@@ -137,7 +137,7 @@ void MeasureContourElements() {
   ResetLines(n);
   const TContourSwitches on = SwitchedQuantities(ElementsOfFormType(), ReadSwitches());
   ContourElementSwitches() = on;
-  for (int32_t q = 0; q < kQuantityCount; ++q) GetParamAs<int32_t>(kQuantities[q].UsedMask).Value = ElementMask(on[q]);
+  for (int32_t q = 0; q < kQuantityCount; ++q) SetParamValue<int32_t>(kQuantities[q].UsedMask, ElementMask(on[q]));
 
   const TdCS3D holder = HolderSystem();
   TQuantitySums sums{};

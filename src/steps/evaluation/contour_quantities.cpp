@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kFirstCriterion = 16;
 constexpr int32_t kElements = EnvelopeElement::Count;
 

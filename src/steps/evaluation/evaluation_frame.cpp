@@ -14,16 +14,21 @@
 #include "engine/result_buffer.h"
 #include "engine/step_rows.h"
 #include "engine/work_images.h"
+#include "steps/geometry/cut_line_model.h"
 
 void RunEvaluation(int32_t step, int32_t mode, const std::function<void()>& measure,
                    const std::function<void()>& statistics) {
   const TStepRow& row = StepRow(step);
   if (!RunStepTests(row, mode)) return;
   StartComputing(row);
+  // An evaluation that reads the centred cut lines indexes them by CLn_LineCount and
+  // CutRes_CutLen, which a host may have changed since the fine centre: the arrays
+  // must still match them (-123).
+  if (row.ReadsUpTo == StepId::FineCenter) CheckCenteredCutLineModel();
   measure();
   SetFunctionState(row.FunctionGroup, row.StatisticsCode);
   statistics();
-  GetParamAs<bool>(row.ResultValidParam).Value = true;
+  SetParamValue<bool>(row.ResultValidParam, true);
   StartComputing(row);
   SetFunctionState(row.FunctionGroup, 0);
 }

@@ -12,7 +12,9 @@
 
 // Runs the protocol of evaluation `step` by its row (engine/step_rows.h): the
 // applicability test (-41, every mode), the prerequisites (modes 0, 1, 3), and in
-// mode 0 the measurement followed by the statistics. `measure` measures every cut
+// mode 0 the measurement followed by the statistics. An evaluation that reads the
+// centred cut lines (its row reads up to the fine centre) first checks that their
+// arrays still hold CLn_LineCount lines of CutRes_CutLen samples (-123). `measure` measures every cut
 // line and sets the rating criteria, `statistics` excludes outlying lines and fills
 // the result slots; the frame sets the function states around them and the
 // result-valid parameter afterwards.

@@ -43,7 +43,7 @@ struct TFDvRun {
   }
 };
 
-void SetResultParam(int32_t id, bool value) { GetParamAs<bool>(id).Value = value; }
+void SetResultParam(int32_t id, bool value) { SetParamValue<bool>(id, value); }
 
 // The lines sized with their initial values, the initial flank areas (all lower
 // ones first) and the abscissae.

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 // The ellipse's normal when the reference point lies on its minor axis.
 constexpr double kVerticalNormalSlope = 1e11;
 // The ellipse is drawn over this share more than its larger diameter.

@@ -7,11 +7,12 @@
 #include "base/debug_check.h"
 #include "base/error.h"
 #include "base/error_codes.h"
+#include "base/portable_math.h"
 #include "base/rounding.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 // Degrees from radians as the opening angle is converted: x 180 x (1 / pi).
 constexpr double kOneOverPi = 0.3183098861837907;
 

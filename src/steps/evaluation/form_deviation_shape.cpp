@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 // Cut lines with a smaller opening angle (degrees) get no shape.
 constexpr double kSmallestOpening = 0.5;
 // Length of the tangent lines, which also stands as the distance of the shape from

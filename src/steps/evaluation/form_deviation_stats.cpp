@@ -125,6 +125,6 @@ void CalcFDvDeviationStats() {
     for (int32_t c = 0; c < lines; ++c) maxima.Set(c, stats.Get(c).Max);
     FillRatedStatistics(maxima, kFDvDeviationCriteria[q], kFDvDeviationCriteria[q]);
   }
-  GetParamAs<bool>(VRK_PID_FDRes_ResValid).Value = true;
+  SetParamValue<bool>(VRK_PID_FDRes_ResValid, true);
   SetFunctionState(FunctionGroup::FormDeviation, 0);
 }

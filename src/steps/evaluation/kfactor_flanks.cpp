@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 // Contour classes of the inner flanks in the class mask (element + 1).
 constexpr int32_t kLowerClass = 2;
 constexpr int32_t kUpperClass = 4;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 // Lengths at or below this size count as no length.
 constexpr double kShortestLength = 1e-14;
 // The line that measures the K radius lies this far inside the material, square to

@@ -229,8 +229,8 @@ void SetFitWindow(TRadiusRun& run, int32_t s) {
   const int64_t lo = st.ZeroId - m / 2;
   const int64_t hi = st.ZeroId + q - m / 2;
   if (lo < 0 || lo >= hi || hi >= st.SampleCount) Fail(ErrorCode::IndexOutOfRange);
-  GetParamAs<int32_t>(VRK_PID_RadRes_FitLoID).Value = static_cast<int32_t>(lo);
-  GetParamAs<int32_t>(VRK_PID_RadRes_FitHiID).Value = static_cast<int32_t>(hi);
+  SetParamValue<int32_t>(VRK_PID_RadRes_FitLoID, static_cast<int32_t>(lo));
+  SetParamValue<int32_t>(VRK_PID_RadRes_FitHiID, static_cast<int32_t>(hi));
 }
 
 }  // namespace

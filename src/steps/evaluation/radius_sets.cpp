@@ -135,7 +135,7 @@ void ChooseRadiusSets(TRadiusRun& run) {
     run.Bend = true;
   }
   run.SetCount = std::max(run.UsedSets, 1);
-  GetParamAs<int32_t>(VRK_PID_RadRes_TRUsedSets).Value = run.UsedSets;
+  SetParamValue<int32_t>(VRK_PID_RadRes_TRUsedSets, run.UsedSets);
 }
 
 void FindTopRegionCenters(TRadiusRun& run) {

@@ -89,7 +89,7 @@ void StoreRidgeRows(const TImBufValid& smoothed, const TRoi& area, const std::ve
 // smallest share asked for.
 void CheckFoundShare(std::span<const bool> found) {
   const double share = static_cast<double>(std::count(found.begin(), found.end(), true)) / found.size();
-  GetParamAs<double>(VRK_PID_CLnRes_InvalRatio).Value = share;
+  SetParamValue<double>(VRK_PID_CLnRes_InvalRatio, share);
   if (ParamValue<double>(VRK_PID_Fix_CLn_SearchValidRatio) > share) Fail(ErrorCode::AnalysisImpossible);
 }
 
@@ -132,7 +132,7 @@ void ComputeCenterLine() {
   const std::vector<int32_t> rows = HighestRows(ridge, area, band.Top, band.Bottom, floor);
   TdRect2D bandWorld;
   ridge.PixelRectToCoordRect(&band, &bandWorld);
-  GetParamAs<TdRect2D>(VRK_PID_CLnRes_SearchArea).SetValue(bandWorld);
+  SetParamValue<TdRect2D>(VRK_PID_CLnRes_SearchArea, bandWorld);
 
   TCenterLines lines(static_cast<int32_t>(area.Width()));
   StoreRidgeRows(smoothed, area, rows, lines);

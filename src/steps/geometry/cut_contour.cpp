@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 constexpr int32_t kElements = EnvelopeElement::Count;
 
 constexpr std::array<int32_t, kElements> kManRegLo = {VRK_PID_Cut_ManRegLo_0, VRK_PID_Cut_ManRegLo_1,
@@ -297,12 +297,12 @@ void ComputeCutContour() {
   if (RestoreShiftedCutLines(false)) CalcCutValidRange();
   PrepareLines(lines);
   const TContourSettings settings = ReadSettings();
-  for (int32_t k = 0; k < kElements; ++k) GetParamAs<bool>(kManRegUsed[k]).Value = settings.Enabled[k];
+  for (int32_t k = 0; k < kElements; ++k) SetParamValue<bool>(kManRegUsed[k], settings.Enabled[k]);
   TWedgeSum wedge;
   for (int32_t i = 0; i < lines; ++i) DescribeCutLine(i, settings, wedge);
   if (wedge.Count != 0) {
-    GetParamAs<double>(VRK_PID_CutRes_WedgeAngle).Value = wedge.Sum / wedge.Count;
-    GetParamAs<int32_t>(VRK_PID_CutRes_WedgeAngleCount).Value = wedge.Count;
+    SetParamValue<double>(VRK_PID_CutRes_WedgeAngle, wedge.Sum / wedge.Count);
+    SetParamValue<int32_t>(VRK_PID_CutRes_WedgeAngleCount, wedge.Count);
   }
 }
 

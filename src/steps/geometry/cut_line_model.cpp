@@ -125,6 +125,6 @@ void CalcCutValidRange() {
     smallestFirst = std::min(smallestFirst, range.First);
     largestLast = std::max(largestLast, range.Last);
   }
-  GetParamAs<int32_t>(VRK_PID_CutRes_MinFirstValid).Value = smallestFirst;
-  GetParamAs<int32_t>(VRK_PID_CutRes_MaxLastValid).Value = largestLast;
+  SetParamValue<int32_t>(VRK_PID_CutRes_MinFirstValid, smallestFirst);
+  SetParamValue<int32_t>(VRK_PID_CutRes_MaxLastValid, largestLast);
 }

@@ -101,8 +101,8 @@ void MarkRangesUnknown(int32_t i) {
   GetLineAs<TIntAr>(VRK_LID_Cut_FirstValid, 0).Set(i, -1);
   GetLineAs<TIntAr>(VRK_LID_Cut_LastValid, 0).Set(i, -1);
   GetLineAs<TBoolAr>(VRK_LID_Cut_VRangeValid, 0).Set(i, false);
-  GetParamAs<int32_t>(VRK_PID_CutRes_MinFirstValid).Value = -1;
-  GetParamAs<int32_t>(VRK_PID_CutRes_MaxLastValid).Value = -1;
+  SetParamValue<int32_t>(VRK_PID_CutRes_MinFirstValid, -1);
+  SetParamValue<int32_t>(VRK_PID_CutRes_MaxLastValid, -1);
   GetLineAs<TBoolAr>(VRK_LID_Cut_SegMinMaxValid, 0).FillAll(false);
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pmath::kPi;
 
 // The ROI is widened by this share of the cut length on each side when the cuts
 // follow the centre line's course (a slanted cut reaches further in X).
@@ -198,9 +198,9 @@ void ComputeCutLines() {
   const TCutLineGrid grid = CutGridFor(leveled, ParamValue<int32_t>(VRK_PID_Fix_Cut_SubPixelRate));
   const TCutPositions cuts = CutPositions(lines);
   CheckCutLineSizes(grid, lines);
-  GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = grid.Samples;
-  GetParamAs<double>(VRK_PID_CutRes_CutXInc).Value = grid.Step;
-  GetParamAs<int32_t>(VRK_PID_CutRes_CutXZeroID).Value = grid.ZeroId;
+  SetParamValue<int32_t>(VRK_PID_CutRes_CutLen, grid.Samples);
+  SetParamValue<double>(VRK_PID_CutRes_CutXInc, grid.Step);
+  SetParamValue<int32_t>(VRK_PID_CutRes_CutXZeroID, grid.ZeroId);
 
   const TRoi region = SamplingRegion(leveled, grid, ParamValue<bool>(VRK_PID_CLn_ContourCorr));
   TValidField mask;

@@ -329,7 +329,7 @@ void StoreResults(const TSurfaces& surfaces, const TTilt& tilt) {
   if (used.Count != SurfaceSlot::Count) used.SetSize(SurfaceSlot::Count);
   for (int32_t slot = 0; slot < SurfaceSlot::Count; ++slot) {
     const double angle = surfaces.Angle[slot];
-    GetParamAs<double>(kAngleParams[slot]).Value = IsPresent(angle) ? angle - tilt.Angle : kMissingAngle;
+    SetParamValue<double>(kAngleParams[slot], IsPresent(angle) ? angle - tilt.Angle : kMissingAngle);
     used.Set(slot, surfaces.UsedPeak[slot]);
   }
   if (tilt.Store) LevTiltAngles().x = tilt.Angle;

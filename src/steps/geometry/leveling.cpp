@@ -46,8 +46,8 @@ void StoreLeveledBorders(const TRoi& area, bool active) {
     left = LevPointToLeveled(ColumnTop(smoothed, area, area.Left)).x;
     right = LevPointToLeveled(ColumnTop(smoothed, area, area.Right - 1)).x;
   }
-  GetParamAs<double>(VRK_PID_LevRes_LeftBorderLev).Value = left;
-  GetParamAs<double>(VRK_PID_LevRes_RightBorderLev).Value = right;
+  SetParamValue<double>(VRK_PID_LevRes_LeftBorderLev, left);
+  SetParamValue<double>(VRK_PID_LevRes_RightBorderLev, right);
 }
 
 // The class image (when step 14 made one), the second image (when there is one)

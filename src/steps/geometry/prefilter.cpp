@@ -66,8 +66,8 @@ void StoreEvaluationBorders(const TImBufValid& img) {
   const double width = WorldWidth(world);
   const double left = world.Min.x + (1 - ParamValue<double>(VRK_PID_Pre_LeftBorder)) * width * 0.5;
   const double right = world.Max.x - (1 - ParamValue<double>(VRK_PID_Pre_RightBorder)) * width * 0.5;
-  GetParamAs<double>(VRK_PID_PreRes_LeftBorder).Value = std::min(left, right);
-  GetParamAs<double>(VRK_PID_PreRes_RightBorder).Value = std::max(left, right);
+  SetParamValue<double>(VRK_PID_PreRes_LeftBorder, std::min(left, right));
+  SetParamValue<double>(VRK_PID_PreRes_RightBorder, std::max(left, right));
 }
 
 // Every digit d becomes -d; -32768, which has no positive counterpart, stays.
@@ -100,18 +100,14 @@ void MarkAtOrAbove(TImBuf& img, int32_t t, TValidField& out) {
   ImBufThreshold(&img, &out, &whole, lowest, true, nullptr);
 }
 
-void InvertMask(TValidField& mask) {
-  for (int32_t i = 0; i < mask.Count; ++i) mask.Data[i] = mask.Data[i] == 0 ? 1 : 0;
-}
-
 // Opens a mask once: an erosion step removes one pixel at every border of the valid
 // areas, an erosion step of the inverted mask adds one pixel back around what is
 // left. Valid areas narrower than three pixels along a row or a column vanish.
 void OpenMask(TValidField& mask) {
   ValidErode(&mask, true, true);
-  InvertMask(mask);
+  mask.Invert();
   ValidErode(&mask, true, true);
-  InvertMask(mask);
+  mask.Invert();
 }
 
 // Work image 4 := the source heights, negated on request, with the evaluation

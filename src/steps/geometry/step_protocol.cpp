@@ -13,7 +13,7 @@ void RunGeometryStep(int32_t step, int32_t mode, const std::function<void()>& co
   StartComputing(row);
   compute();
   CheckUserBreak();
-  GetParamAs<bool>(row.ResultValidParam).Value = true;
+  SetParamValue<bool>(row.ResultValidParam, true);
   if (afterSuccess) afterSuccess();
   SetFunctionState(row.FunctionGroup, 0);
 }

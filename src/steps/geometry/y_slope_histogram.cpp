@@ -63,9 +63,9 @@ void MeasureSlopes(const TRoi& area, TdLBuffer& hist, TdLBuffer& smoothed) {
 }
 
 void StoreZeroClass(const TZeroClass& zero) {
-  GetParamAs<int32_t>(VRK_PID_LevRes_SlopeYHistZeroID).Value = zero.Zero;
-  GetParamAs<int32_t>(VRK_PID_LevRes_SlopeYHistDBLoID).Value = zero.Lo;
-  GetParamAs<int32_t>(VRK_PID_LevRes_SlopeYHistDBHiID).Value = zero.Hi;
+  SetParamValue<int32_t>(VRK_PID_LevRes_SlopeYHistZeroID, zero.Zero);
+  SetParamValue<int32_t>(VRK_PID_LevRes_SlopeYHistDBLoID, zero.Lo);
+  SetParamValue<int32_t>(VRK_PID_LevRes_SlopeYHistDBHiID, zero.Hi);
 }
 
 void ComputeHistogram() {
