@@ -31,6 +31,7 @@ constexpr int32_t kSamples = 6300;
 constexpr int32_t kZero = 3150;
 constexpr double kStep = 0.002 / 3;
 constexpr double kDigit = 0.001;
+constexpr int32_t kEnvelopeElements = 5;
 
 TEdgeShape BenchmarkRidge() {
   TEdgeShape shape;
@@ -47,7 +48,21 @@ void LoadCutLines() {
   GetParamAs<int32_t>(VRK_PID_CutRes_CutLen).Value = kSamples;
   GetParamAs<double>(VRK_PID_CutRes_CutXInc).Value = kStep;
   GetParamAs<int32_t>(VRK_PID_CutRes_CutXZeroID).Value = kZero;
-  SetLineSubArrayCount(VRK_LID_Cut_Lines, kLines);
+  // The whole centred model that an evaluation checks before it reads it.
+  for (int32_t id : {VRK_LID_Cut_Lines, VRK_LID_Cut_RawZValues, VRK_LID_Cut_Mask, VRK_LID_Cut_EnvLines,
+                     VRK_LID_Cut_SegLow, VRK_LID_Cut_SegHigh}) {
+    SetLineSubArrayCount(id, kLines);
+  }
+  for (int32_t k = 0; k < kLines; ++k) {
+    GetLineArray(VRK_LID_Cut_RawZValues, k).SetSize(kSamples);
+    GetLineArray(VRK_LID_Cut_Mask, k).SetSize(kSamples);
+    for (int32_t id : {VRK_LID_Cut_EnvLines, VRK_LID_Cut_SegLow, VRK_LID_Cut_SegHigh}) {
+      GetLineArray(id, k).SetSize(kEnvelopeElements);
+    }
+  }
+  for (int32_t id = VRK_LID_Cut_SegLoMinX; id <= VRK_LID_Cut_SegMinMaxValid; ++id) {
+    GetLineArray(id, 0).SetSize(kEnvelopeElements);
+  }
   uint32_t random = 12345;
   for (int32_t k = 0; k < kLines; ++k) {
     TdLBuffer& line = GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, k);
@@ -62,10 +77,12 @@ void LoadCutLines() {
       line.Set(j, (RoundToInt(z / kDigit) + roughness) * kDigit);
     }
   }
-  for (int32_t id : {VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid, VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn,
+  for (int32_t id : {VRK_LID_Cut_TiltToBaseProf, VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid,
+                     VRK_LID_Cut_VRangeValid, VRK_LID_Cut_ZeroMove, VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn,
                      VRK_LID_Rate_UserRateOut}) {
     GetLineArray(id, 0).SetSize(kLines);
   }
+  GetLineAs<TBoolAr>(VRK_LID_Cut_VRangeValid, 0).FillAll(true);
   GetLineAs<TIntAr>(VRK_LID_Cut_LastValid, 0).FillAll(kSamples - 1);
   GetParamAs<bool>(VRK_PID_CutRes_FineCenterValid).Value = true;
   GetParamAs<double>(VRK_PID_FDv_LAreaLoPos).Value = -1.0;

@@ -106,6 +106,7 @@ struct TBenchEdge {
     }
     GetLineAs<TIntAr>(VRK_LID_Cut_FirstValid, 0).Set(k, first);
     GetLineAs<TIntAr>(VRK_LID_Cut_LastValid, 0).Set(k, last);
+    GetLineAs<TBoolAr>(VRK_LID_Cut_VRangeValid, 0).Set(k, first < last);
     GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgPt, 0).Set(k, TdPoint2D(column * image.ScaleX, ridgeRow * image.ScaleY));
     GetLineAs<TdPoint2DAr>(VRK_LID_Cut_OrgSlope, 0).Set(k, TdPoint2D(0, 1));
   }
@@ -119,7 +120,8 @@ struct TBenchEdge {
       SetLineSubArrayCount(id, kCutLines);
     }
     for (int32_t id : {VRK_LID_Cut_FirstValid, VRK_LID_Cut_LastValid, VRK_LID_Cut_OrgPt, VRK_LID_Cut_OrgSlope,
-                       VRK_LID_Cut_ZeroMove, VRK_LID_Rate_Rate, VRK_LID_Rate_UserRateIn, VRK_LID_Rate_UserRateOut}) {
+                       VRK_LID_Cut_ZeroMove, VRK_LID_Cut_TiltToBaseProf, VRK_LID_Cut_VRangeValid, VRK_LID_Rate_Rate,
+                       VRK_LID_Rate_UserRateIn, VRK_LID_Rate_UserRateOut}) {
       SizeLine(id);
     }
     for (int32_t k = 0; k < kCutLines; ++k) LoadCutLine(k, 10 + k * (image.SizeX - 20) / kCutLines);
