@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if !defined(__SSE2__)
+#error "the class snapping needs SSE2"
+#endif
+#include <emmintrin.h>
+
 #include "base/arrays.h"
 #include "engine/line_registry.h"
 #include "engine/line_table.h"
@@ -30,15 +35,37 @@ namespace {
   });
 }
 
-// Pixels whose digit lies in lo ... hi take digit and are marked in snapped.
-[[gnu::noinline]] void SnapDigits(int16_t* __restrict digits, uint8_t* __restrict snapped, int32_t count, int16_t lo,
-                                  int16_t hi, int16_t digit) {
-  ForEachInRow(count, [&](int32_t i) {
+// Pixels whose digit lies in lo ... hi take digit and are marked in snapped: the
+// plain form, for the ends of a block.
+void SnapDigitsPlain(int16_t* digits, uint8_t* snapped, int32_t count, int16_t lo, int16_t hi, int16_t digit) {
+  for (int32_t i = 0; i < count; ++i) {
     const int16_t d = digits[i];
     const bool near = d >= lo && d <= hi;
     digits[i] = near ? digit : d;
     snapped[i] = near ? uint8_t{1} : snapped[i];
-  });
+  }
+}
+
+// The same sixteen pixels at a time. Hand-written with SSE2: GCC leaves the two
+// comparisons over digits and bytes of different widths unvectorized.
+void SnapDigits(int16_t* digits, uint8_t* snapped, int32_t count, int16_t lo, int16_t hi, int16_t digit) {
+  const __m128i low = _mm_set1_epi16(lo), high = _mm_set1_epi16(hi), to = _mm_set1_epi16(digit);
+  const __m128i one = _mm_set1_epi8(1);
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i* d = reinterpret_cast<__m128i*>(digits + i);
+    __m128i* s = reinterpret_cast<__m128i*>(snapped + i);
+    const __m128i d0 = _mm_loadu_si128(d), d1 = _mm_loadu_si128(d + 1);
+    // near: neither below lo nor above hi.
+    const __m128i far0 = _mm_or_si128(_mm_cmpgt_epi16(low, d0), _mm_cmpgt_epi16(d0, high));
+    const __m128i far1 = _mm_or_si128(_mm_cmpgt_epi16(low, d1), _mm_cmpgt_epi16(d1, high));
+    _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(far0, d0), _mm_andnot_si128(far0, to)));
+    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_and_si128(far1, d1), _mm_andnot_si128(far1, to)));
+    const __m128i far = _mm_packs_epi16(far0, far1);  // 0xFF where far, bytes in pixel order
+    const __m128i old = _mm_loadu_si128(s);
+    _mm_storeu_si128(s, _mm_or_si128(_mm_and_si128(far, old), _mm_andnot_si128(far, one)));
+  }
+  SnapDigitsPlain(digits + i, snapped + i, count - i, lo, hi, digit);
 }
 
 // The snapping works on blocks of pixels that stay in the cache while every class
