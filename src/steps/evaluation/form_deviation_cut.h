@@ -34,8 +34,10 @@ struct TFDvGrid {
 
   // X[i] of an index that comes from the data: -101 outside 0 .. L - 1.
   double XAt(int64_t i) const;
-  // The sample j0 + round(x / dx), saturated to the int range.
-  int32_t IndexOf(double x) const { return SaturateToInt32(int64_t{ZeroId} + RoundToInt(x / Step)); }
+  // The sample j0 + round(x / dx), saturated to the int range; the second form takes
+  // the quotient x / dx.
+  int32_t IndexOf(double x) const { return IndexOfQuotient(x / Step); }
+  int32_t IndexOfQuotient(double q) const { return SaturateToInt32(int64_t{ZeroId} + RoundToInt(q)); }
 };
 
 // Builds X; -2 when it cannot be allocated (a negative L included).
