@@ -101,9 +101,8 @@ void ExtendAlongEndSlopes(double* b, int pad, int n) {
   }
 }
 
-void Transform(double* re, double* im, double* cosines, double* sines, int m, bool forward) {
-  if (!Ovel_CreateSinusCosinusTable(cosines, sines, m, forward) || !Ovel_FastFourierTrafo(re, im, cosines, sines, m))
-    Fail(ErrorCode::Internal);
+void Transform(double* re, double* im, const TFourierTables& tables, int m, bool forward) {
+  if (!Ovel_FastFourierTrafo(re, im, tables.Cosines(forward), tables.Sines(forward), m)) Fail(ErrorCode::Internal);
 }
 
 // Multiplies the spectrum by the short-wave weight w(k) = 1 - 1 / (k^2 a + 1),
@@ -238,7 +237,24 @@ void ProfileMeanSmooth(double* z, int n) {
 
 void ProfileMeanSmoothPlain(double* z, int n) { RepeatPasses(z, n, kMeanPasses, MeanPass); }
 
+void TFourierTables::Prepare(int m) {
+  if (m == m_) return;
+  m_ = 0;
+  for (const bool forward : {true, false}) {
+    TDirection& tables = forward ? forward_ : inverse_;
+    tables.Cosines.reset(NewBlock<double>(m / 2));
+    tables.Sines.reset(NewBlock<double>(m / 2));
+    if (!Ovel_CreateSinusCosinusTable(tables.Cosines.get(), tables.Sines.get(), m, forward)) Fail(ErrorCode::Internal);
+  }
+  m_ = m;
+}
+
 void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass) {
+  TFourierTables tables;
+  ProfileFFTFilter(z, n, cutoff, highPass, tables);
+}
+
+void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass, TFourierTables& tables) {
   if (z == nullptr) Fail(ErrorCode::NullPointer);
   if (n < 4 || n > kMaxFilterSamples) Fail(ErrorCode::UnusableValue);
   // The padded profile must fit into the longest transform.
@@ -249,16 +265,16 @@ void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass) {
   SARVELS_DCHECK(m >= length);  // the padded profile and its mirror fit the transform
 
   const std::unique_ptr<double[]> re(NewBlock<double>(m)), im(NewBlock<double>(m));
-  const std::unique_ptr<double[]> cosines(NewBlock<double>(m / 2)), sines(NewBlock<double>(m / 2));
+  tables.Prepare(m);
   // The padded profile, continued up to m by its mirror image.
   std::copy(z, z + n, re.get() + pad);
   ExtendAlongEndSlopes(re.get(), pad, n);
   for (int k = 0; k < m - length; ++k) re[length + k] = re[length - 1 - k];
   std::fill(im.get(), im.get() + m, 0.0);
 
-  Transform(re.get(), im.get(), cosines.get(), sines.get(), m, true);
+  Transform(re.get(), im.get(), tables, m, true);
   WeighShortWaves(re.get(), im.get(), m, static_cast<double>(cutoff) * m / length);
-  Transform(re.get(), im.get(), cosines.get(), sines.get(), m, false);
+  Transform(re.get(), im.get(), tables, m, false);
 
   const double scale = 1.0 / m;
   for (int i = 0; i < n; ++i) {

@@ -6,7 +6,29 @@
 // module 0 (these functions have no failure frame), and a profile is unchanged after
 // a failure.
 
+#include <memory>
+
 class TdLBuffer;
+
+// The twiddle tables of both directions of one transform length, as
+// Ovel_CreateSinusCosinusTable builds them. The frequency split builds them when the
+// length changes and otherwise uses them as they are, so a caller that splits many
+// profiles of one length keeps one of these for all of them.
+class TFourierTables {
+ public:
+  // The tables of length m / 2 for transforms of length m; -1 when the library
+  // refuses m, -2 without memory.
+  void Prepare(int m);
+  const double* Cosines(bool forward) const { return (forward ? forward_ : inverse_).Cosines.get(); }
+  const double* Sines(bool forward) const { return (forward ? forward_ : inverse_).Sines.get(); }
+
+ private:
+  struct TDirection {
+    std::unique_ptr<double[]> Cosines, Sines;
+  };
+  int m_ = 0;
+  TDirection forward_, inverse_;
+};
 
 // Moving average over window | 1 samples (3 <= window <= 255), centred on each
 // sample. At the start the window is shorter (samples 0 .. i + h, h = window / 2);
@@ -34,7 +56,9 @@ void ProfileMeanSmoothPlain(double* z, int n);
 // profile is extended by 4 * cutoff samples at each end along its end slopes. Null
 // z -103; n outside 4 .. 32000, cutoff below 1 or n + 8 * cutoff above 32768 -104;
 // the transform failing -1; no memory -2.
+// The second form takes its twiddle tables from `tables` (and prepares them there).
 void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass);
+void ProfileFFTFilter(double* z, int n, int cutoff, bool highPass, TFourierTables& tables);
 
 // Envelope of a disk of radius |radius| rolled along the profile (samples `step`
 // apart): radius > 0 from above (the disk's lowest point, so narrow notches are

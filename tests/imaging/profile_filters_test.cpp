@@ -297,6 +297,22 @@ TEST(ProfileFFTFilterTest, MatchesTheDirectEvaluation) {
   }
 }
 
+// Tables kept from call to call, also across a change of the transform length,
+// give the bits of tables built for each call.
+TEST(ProfileFFTFilterTest, KeptTablesGiveTheSameBits) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> height(-1, 1);
+  TFourierTables tables;
+  for (const int n : {300, 301, 100, 300, 2000}) {
+    Profile z(static_cast<size_t>(n));
+    for (double& v : z) v = height(random);
+    Profile kept = z;
+    ProfileFFTFilter(z.data(), n, 7, n % 2 == 0);
+    ProfileFFTFilter(kept.data(), n, 7, n % 2 == 0, tables);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(std::bit_cast<uint64_t>(kept[i]), std::bit_cast<uint64_t>(z[i])) << n << " " << i;
+  }
+}
+
 TEST(ProfileFFTFilterTest, Failures) {
   Profile z(32001, 1.0);
   const Profile before = z;

@@ -150,13 +150,14 @@ void LowPass(const TKFactorSettings& s) {
   if (width <= 1) return;
   const TIntAr& firstValid = GetLineAs<TIntAr>(VRK_LID_Cut_FirstValid, 0);
   const TIntAr& lastValid = GetLineAs<TIntAr>(VRK_LID_Cut_LastValid, 0);
+  TFourierTables tables;
   for (int32_t c = 0; c < s.LineCount; ++c) {
     const int32_t first = std::max(firstValid.Get(c), 0);
     const int32_t last = std::min(lastValid.Get(c), s.SampleCount - 1);
     if (first >= last) continue;
     const int32_t samples = last - first + 1;
     double* heights = GetLineAs<TDoubleAr>(VRK_LID_KF_CutFlt, c).GetData() + first;
-    ProfileFFTFilter(heights, samples, std::max(1, samples / width), false);
+    ProfileFFTFilter(heights, samples, std::max(1, samples / width), false, tables);
   }
 }
 

@@ -41,8 +41,8 @@ void AverageNeighbourLines(std::span<const TAveragedLine> lines, int32_t samples
   }
 }
 
-void LowPassValidRange(double* heights, int32_t first, int32_t last, int32_t filterSamples) {
+void LowPassValidRange(double* heights, int32_t first, int32_t last, int32_t filterSamples, TFourierTables& tables) {
   if (last <= first || filterSamples <= 0) return;
   const int32_t length = last - first + 1;
-  ProfileFFTFilter(heights + first, length, std::max(1, length / filterSamples), false);
+  ProfileFFTFilter(heights + first, length, std::max(1, length / filterSamples), false, tables);
 }

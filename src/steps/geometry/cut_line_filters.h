@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "imaging/profile_filters.h"
+
 // The largest half-width of the neighbour averaging, in cut lines.
 inline constexpr int32_t kMaxAveragingHalfWidth = 30;
 
@@ -27,5 +29,6 @@ void AverageNeighbourLines(std::span<const TAveragedLine> lines, int32_t samples
 
 // The low pass of one line's valid range first .. last with a filter length of
 // `filterSamples` samples: ProfileFFTFilter with max(1, length / filterSamples)
-// cycles. Nothing for last <= first or filterSamples <= 0.
-void LowPassValidRange(double* heights, int32_t first, int32_t last, int32_t filterSamples);
+// cycles, its twiddle tables kept in `tables` from one line to the next. Nothing
+// for last <= first or filterSamples <= 0.
+void LowPassValidRange(double* heights, int32_t first, int32_t last, int32_t filterSamples, TFourierTables& tables);

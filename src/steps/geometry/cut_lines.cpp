@@ -22,6 +22,7 @@
 #include "engine/param_table.h"
 #include "engine/work_images.h"
 #include "imaging/debug_image_dump.h"
+#include "imaging/profile_filters.h"
 #include "imaging/threshold.h"
 #include "steps/geometry/cut_line_filters.h"
 #include "steps/geometry/cut_line_grid.h"
@@ -185,8 +186,10 @@ void LowPassLines(int32_t lines, const TCutLineGrid& grid) {
   const int32_t filterSamples = TruncToInt(length / grid.Step);
   const TIntAr& first = GetLineAs<TIntAr>(VRK_LID_Cut_FirstValid, 0);
   const TIntAr& last = GetLineAs<TIntAr>(VRK_LID_Cut_LastValid, 0);
+  TFourierTables tables;
   for (int32_t i = 0; i < lines; ++i) {
-    LowPassValidRange(GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i).GetData(), first.Get(i), last.Get(i), filterSamples);
+    LowPassValidRange(GetLineAs<TdLBuffer>(VRK_LID_Cut_Lines, i).GetData(), first.Get(i), last.Get(i), filterSamples,
+                      tables);
   }
 }
 
