@@ -13,6 +13,7 @@
 #include "engine/vrk_api.h"
 #include "engine/work_images.h"
 #include "imaging/debug_image_dump.h"
+#include "imaging/row_blocks.h"
 
 namespace {
 
@@ -69,16 +70,20 @@ void ZeroImage(TImBufValid& image) {
   image.MinMaxValid = false;
 }
 
+// digits[i] := digit wherever mask[i] is 0. A row kernel of its own (row_blocks.h),
+// so that GCC vectorizes the pass over the whole image.
+[[gnu::noinline]] void MarkInvalidDigits(int16_t* __restrict digits, const uint8_t* __restrict mask, int32_t count,
+                                         int16_t digit) {
+  ForEachInRow(count, [&](int32_t i) { digits[i] = mask[i] == 0 ? digit : digits[i]; });
+}
+
 // The leveled heights with their invalid pixels set below the surface.
 void FillResultProfile(TImBufValid& profile) {
   profile.Assign(&GetImageBuffer(WorkImage::LeveledHeight), false);
   if (!profile.Valid.HasData() || !profile.HasData()) return;
   const int16_t level = profile.GetMinAboveMin();
   const int16_t below = level <= kLowestShiftedLevel ? level : static_cast<int16_t>(level - kInvalidBelowSurface);
-  const int32_t count = std::min(profile.Count, profile.Valid.Count);
-  for (int32_t i = 0; i < count; ++i) {
-    if (profile.Valid.Data[i] == 0) profile.Data[i] = below;
-  }
+  MarkInvalidDigits(profile.Data, profile.Valid.Data, std::min(profile.Count, profile.Valid.Count), below);
   profile.MinMaxValid = false;
 }
 
