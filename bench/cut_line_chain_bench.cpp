@@ -61,7 +61,8 @@ void BM_CutLineChain(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CenterLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CutPositions)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Microseconds long: a fixed count, or the copy of every iteration would dominate the run.
+BENCHMARK(BM_CutPositions)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CutLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CutContour)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FineCenter)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -165,6 +165,7 @@ void BM_ContourElements(benchmark::State& state) {
 
 BENCHMARK(BM_KFactor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KFactorLowPassAndFits)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ContourElements)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Microseconds long: a fixed count, or the copy of every iteration would dominate the run.
+BENCHMARK(BM_ContourElements)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

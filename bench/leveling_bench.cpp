@@ -69,7 +69,8 @@ void BM_LevelingChain(benchmark::State& state) {
 
 BENCHMARK(BM_Step<CalcDeterminXSlope>)->Name("BM_XSlopeLeveling_11")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step<CalcDeterminHist>)->Name("BM_YSlopeHistogram_12")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Step<CalcAnalyseHist>)->Name("BM_HistogramAnalysis_13")->UseManualTime()->Unit(benchmark::kMillisecond);
+// Microseconds long: a fixed count, or the copy of every iteration would take minutes.
+BENCHMARK(BM_Step<CalcAnalyseHist>)->Name("BM_HistogramAnalysis_13")->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step<CalcCreateMask>)->Name("BM_FlankMask_14")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Leveling)->Name("BM_Leveling_15")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelingChain)->Name("BM_LevelingChain_10")->UseManualTime()->Unit(benchmark::kMillisecond);
