@@ -66,6 +66,31 @@ void DigitRange(const int16_t* digits, int32_t count, int16_t* lo, int16_t* hi) 
   *hi = HighestLane(high);
 }
 
+void CopyDigitsWithRange(int16_t* to, const int16_t* from, int32_t count, int16_t* lo, int16_t* hi) {
+  SARVELS_DCHECK(count >= 1);
+  if (count < kLanes) {
+    std::copy_n(from, count, to);
+    DigitRangePlain(from, count, lo, hi);
+    return;
+  }
+  __m128i low = Load(from), high = low;
+  int32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const __m128i d = Load(from + i);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), d);
+    low = _mm_min_epi16(low, d);
+    high = _mm_max_epi16(high, d);
+  }
+  if (i < count) {
+    const __m128i d = Load(from + count - kLanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - kLanes), d);
+    low = _mm_min_epi16(low, d);
+    high = _mm_max_epi16(high, d);
+  }
+  *lo = LowestLane(low);
+  *hi = HighestLane(high);
+}
+
 int16_t SmallestDigitAbovePlain(const int16_t* digits, int32_t count, int16_t floor) {
   int16_t above = INT16_MAX;
   for (int32_t i = 0; i < count; ++i) {

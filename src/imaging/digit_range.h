@@ -11,6 +11,11 @@
 void DigitRange(const int16_t* digits, int32_t count, int16_t* lo, int16_t* hi);
 void DigitRangePlain(const int16_t* digits, int32_t count, int16_t* lo, int16_t* hi);
 
+// to[0 .. count - 1] := from[...] and lo, hi their range, in one pass over the digits
+// (count >= 1; the blocks do not overlap): a copy that also brings a stale min/max
+// cache up to date reads its source once.
+void CopyDigitsWithRange(int16_t* to, const int16_t* from, int32_t count, int16_t* lo, int16_t* hi);
+
 // The smallest of digits[0 .. count - 1] that is greater than floor; 32767 when none
 // is (also for count 0).
 int16_t SmallestDigitAbove(const int16_t* digits, int32_t count, int16_t floor);

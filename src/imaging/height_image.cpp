@@ -166,7 +166,13 @@ void TImBuf::Assign(const TImBuf* src, bool sizeOnly) {
 }
 
 void TImBuf::CopyDigitsFrom(const TImBuf& src) {
-  std::memcpy(Data, src.Data, static_cast<size_t>(Count) * sizeof(int16_t));
+  if (!src.MinMaxValid && Count > 0) {
+    // The source's cache is stale: its range comes with the copy, in the same pass.
+    CopyDigitsWithRange(Data, src.Data, Count, &src.MinDigit, &src.MaxDigit);
+    src.MinMaxValid = true;
+  } else {
+    std::memcpy(Data, src.Data, static_cast<size_t>(Count) * sizeof(int16_t));
+  }
   if (!src.MinMaxValid) src.UpdateMinMax();
   MinDigit = src.MinDigit;
   MaxDigit = src.MaxDigit;

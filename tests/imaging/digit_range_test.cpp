@@ -32,6 +32,12 @@ TEST(DigitRangeTest, VectorPassesAgreeWithThePlainForms) {
         DigitRangePlain(d.data(), count, &plainLo, &plainHi);
         ASSERT_EQ(lo, plainLo) << count;
         ASSERT_EQ(hi, plainHi) << count;
+        std::vector<int16_t> copy(d.size(), 0);
+        int16_t copyLo = 0, copyHi = 0;
+        CopyDigitsWithRange(copy.data(), d.data(), count, &copyLo, &copyHi);
+        ASSERT_EQ(copy, d) << count;
+        ASSERT_EQ(copyLo, plainLo) << count;
+        ASSERT_EQ(copyHi, plainHi) << count;
         for (int16_t floor : {plainLo, d[0], band[0], static_cast<int16_t>(band[1] - 1), int16_t{INT16_MAX}}) {
           ASSERT_EQ(SmallestDigitAbove(d.data(), count, floor), SmallestDigitAbovePlain(d.data(), count, floor))
               << count << " above " << floor;
