@@ -1,6 +1,7 @@
 // The whole engine through the vrk_ interface: chain 80 (every geometry step, then
 // every selected evaluation) on a rough rounded edge and a rough chamfered one, and
-// the bit patterns of every result slot that an evaluation filled. The native and
+// the bit patterns of what it leaves: the leveled heights and the cut lines (as
+// hashes) and every result slot that an evaluation filled. The native and
 // the Windows build run the same test, so a difference of one bit in either build,
 // anywhere from the pre-processing to the statistics, fails it there. An intended
 // change of a step changes the bits: the failure prints the new table; take it from
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/profile_line.h"
 #include "base/statistics.h"
 #include "engine/param.h"
+#include "engine/line_table.h"
 #include "engine/param_table.h"
 #include "engine/vrk_api.h"
 #include "engine/work_images.h"
@@ -98,6 +101,39 @@ void SelectEveryEvaluation(int32_t edgeType) {
   vrk_CE_SelectCalculations(1 | 2 | 4 | 8 | 16 | 32);
 }
 
+// FNV-1a over bytes, continued from hash.
+uint64_t Hash(const void* data, size_t size, uint64_t hash = 14695981039346656037ull) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
+
+// What the geometry chain leaves for the evaluations: the leveled heights of work
+// image 3 with their mask, and every cut line's samples with their validity bytes.
+struct TGeometryHashes {
+  uint64_t leveled;
+  uint64_t cutLines;
+};
+
+TGeometryHashes GeometryHashes() {
+  const TImBufValid& leveled = *vrk_IB_GetPtr(3);
+  TGeometryHashes h{Hash(leveled.Data, sizeof(int16_t) * static_cast<size_t>(leveled.Count)), 0};
+  h.leveled = Hash(leveled.Valid.Data, static_cast<size_t>(leveled.Valid.Count), h.leveled);
+  h.cutLines = Hash(nullptr, 0);
+  for (int32_t k = 0; k < vrk_LB_GetLineCount(VRK_LID_Cut_Lines); ++k) {
+    const auto& line = *static_cast<const TdLBuffer*>(vrk_LB_GetArrayPtr(VRK_LID_Cut_Lines, k));
+    h.cutLines = Hash(line.GetData(), sizeof(double) * static_cast<size_t>(line.Count), h.cutLines);
+    if (line.ValidEnabled && line.Valid != nullptr) h.cutLines = Hash(line.Valid, static_cast<size_t>(line.Count), h.cutLines);
+  }
+  return h;
+}
+
+void ExpectGeometry(const TGeometryHashes& pinned) {
+  const TGeometryHashes h = GeometryHashes();
+  EXPECT_EQ(h.leveled, pinned.leveled) << std::hex << "leveled heights 0x" << h.leveled;
+  EXPECT_EQ(h.cutLines, pinned.cutLines) << std::hex << "cut lines 0x" << h.cutLines;
+}
+
 // The filled slots, printed as the table the test compares with.
 std::vector<TPinnedSlot> FilledSlots() {
   std::vector<TPinnedSlot> filled;
@@ -138,6 +174,7 @@ TEST_F(ChainResultBitsTest, RoundedEdge) {
     // The chamfer (group 5) is not for a rounded edge; every other group ran.
     EXPECT_EQ(vrk_CE_GetFunctionState(group), group == 5 ? -1 : 0) << group;
   }
+  ExpectGeometry({0x98d5be24d2e3c21aull, 0x1168d7b0069c44a8ull});
   ExpectSlots({
       {1, 12, 0x3f9fd0fd9ba82eedull, 0x3f9f39c9316e1bcbull, 0x3fa03392ac39ad1eull, 0x3f3630debd28332bull},
       {3, 12, 0x4056b96d20c62f01ull, 0x4056aa51ff1859e1ull, 0x4056d1379dac03f5ull, 0x3fc3553ae74aa446ull},
@@ -164,6 +201,7 @@ TEST_F(ChainResultBitsTest, ChamferedEdge) {
   SelectEveryEvaluation(2);
   ASSERT_EQ(ErrorCodeOf([] { vrk_CE_RunFunction(80, 0); }), 0);
   for (int32_t group : {1, 2, 5, 7}) EXPECT_EQ(vrk_CE_GetFunctionState(group), 0) << group;
+  ExpectGeometry({0xaf84b0ca156c70f1ull, 0xf298505d813687b2ull});
   ExpectSlots({
       {1, 12, 0x3f6b7d29bc2adfabull, 0x3f63aac4f8e03d8full, 0x3f768b0236eba6b5ull, 0x3f50e167f7997650ull},
       {15, 12, 0x3faa12a99d6fafb5ull, 0x3fa988103bca82e2ull, 0x3fab2410c8a7745full, 0x3f4a499e90a563d7ull},
