@@ -32,7 +32,10 @@ namespace {
 constexpr int16_t kInvalidDigit = -32768;
 
 // Roughness of the test edges: peak digits of uniform noise (0.1 um digits), and the
-// share of invalid pixels.
+// share of invalid pixels. Of 3, 5, 7, 10 and 15 digits, 15 is the least at which the
+// leveling finds the flanks of every edge here (steep flanks at a 1 um pitch need the
+// most; at 0.5 um 3 digits suffice). The method's figures depend on it: the bend-
+// corrected radius reads lower and the chamfer shorter the rougher the edge.
 constexpr double kRoughness = 15;
 constexpr double kInvalidShare = 0.005;
 
