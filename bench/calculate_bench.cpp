@@ -1,10 +1,13 @@
 // Sarvel_Calculate on the 2000 x 1500 benchmark edge with 100 cut lines and every
-// evaluation the form type allows, whole and stage by stage: the host-side
-// pre-filter, steps 1, 10 and 20 and each evaluation, in memcpy units of the
-// image's digits (memcpy_units.h). One core: the library starts no thread.
+// evaluation the form type allows (with what each needs to run: flank areas and a
+// nominal circle for the form deviation, every contour-element switch), whole and
+// stage by stage: the host-side pre-filter, steps 1, 10 and 20 and each evaluation,
+// in memcpy units of the image's digits (memcpy_units.h). One core: the library
+// starts no thread.
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "api/evaluation.h"
@@ -18,34 +21,62 @@
 
 namespace {
 
+// The benchmark edge, lowered into the pre-filter's default Z band of -2 to 2 mm:
+// at its own height of 3 mm the host-side pre-filter invalidates everything above
+// 2 mm, most of the edge, and the evaluations find no flanks. The chamfered variant
+// has a flat land of 0.4 mm in place of the rounding.
+TEdgeShape BenchShape(bool chamfered) {
+  TEdgeShape shape = edge_image::Shape();
+  shape.TopZ = 1.0;
+  if (chamfered) {
+    shape.Radius = 0;
+    shape.Chamfer = 0.4;
+  }
+  return shape;
+}
+
 struct TBenchEdge {
-  TBenchEdge() {
-    edge_image::Fill(image);
+  explicit TBenchEdge(bool chamfered) {
+    edge_image::Fill(image, BenchShape(chamfered));
     digits.assign(image.Data, image.Data + image.Count);
   }
   TImBufValid image;
   std::vector<int16_t> digits;
 };
 
-const TBenchEdge& Edge() {
-  static const TBenchEdge edge;
-  return edge;
+const TBenchEdge& Edge(bool chamfered = false) {
+  static const TBenchEdge rounded(false), chamfer(true);
+  return chamfered ? chamfer : rounded;
 }
 
-int32_t CalculateEdge() {
-  const TImBufValid& image = Edge().image;
-  return Sarvel_Calculate(Edge().digits.data(), nullptr, image.SizeX, image.SizeY, image.ScaleX, image.ScaleY,
-                          image.ScaleZ);
+int32_t CalculateEdge(bool chamfered = false) {
+  const TImBufValid& image = Edge(chamfered).image;
+  return Sarvel_Calculate(Edge(chamfered).digits.data(), nullptr, image.SizeX, image.SizeY, image.ScaleX,
+                          image.ScaleY, image.ScaleZ);
 }
 
-void SelectEverything() {
+void SelectEverything(bool chamfered = false) {
+  Sarvel_SetParameterInt(500, chamfered ? 2 : 0);
   Sarvel_SetParameterInt(21, 100);
   Sarvel_SetParameterInt(31, 63);
+  Sarvel_SetParameterInt(571, 0);  // nominal circle of the form deviation ...
+  Sarvel_SetParameterFloat(572, 0.2);
+  Sarvel_SetParameterFloat(575, -0.8);  // ... and its flank areas, mm from the apex
+  Sarvel_SetParameterFloat(576, -0.3);
+  Sarvel_SetParameterFloat(577, 0.3);
+  Sarvel_SetParameterFloat(578, 0.8);
+  for (int32_t id : {601, 602, 603, 604, 605, 611, 612, 613, 614, 615, 621, 622, 623}) {
+    Sarvel_SetParameterBool(id, true);
+  }
+  Sarvel_SetParameterInt(609, 1);
 }
 
 void BM_SarvelCalculate(benchmark::State& state) {
   SelectEverything();
-  if (CalculateEdge() != 0) state.SetLabel("calculation fails (steps not built)");
+  if (CalculateEdge() != 0 || Sarvel_GetLastError() != 0) {
+    state.SkipWithError(("the calculation fails, last error " + std::to_string(Sarvel_GetLastError())).c_str());
+    return;
+  }
   bench::InImageMemcpyUnits(state, [] { benchmark::DoNotOptimize(CalculateEdge()); });
 }
 
@@ -58,11 +89,12 @@ void BM_Prefilter(benchmark::State& state) {
 }
 
 // One engine step again and again after a whole calculation has prepared what it
-// reads; a step that fails (not built yet) ends the benchmark with a note.
+// reads; a step that fails ends the benchmark with a note.
 void BM_Step(benchmark::State& state) {
   const auto step = static_cast<int32_t>(state.range(0));
-  SelectEverything();
-  CalculateEdge();
+  const bool chamfered = step == 45;  // the chamfer is measured on the chamfered edge
+  SelectEverything(chamfered);
+  CalculateEdge(chamfered);
   try {
     vrk_CE_RunFunction(step, StepMode::Compute);
   } catch (const TErr& err) {

@@ -30,8 +30,9 @@ inline TEdgeShape Shape(int sizeX = kSizeX, int sizeY = kSizeY) {
   return shape;
 }
 
-inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
-  const TEdgeShape shape = Shape(sizeX, sizeY);
+// img := the generator's image of the shape, invalid pixels with kInvalidDigit.
+inline void Fill(TImBufValid& img, const TEdgeShape& shape) {
+  const int sizeX = shape.SizeX, sizeY = shape.SizeY;
   TEdgeImage edge = MakeEdgeImage(shape);
   for (size_t i = 0; i < edge.Digits.size(); ++i) {
     if (edge.Valid[i] == 0) edge.Digits[i] = kInvalidDigit;
@@ -45,6 +46,8 @@ inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) {
   img.Valid.Alloc(sizeX, sizeY, 1);
   for (size_t i = 0; i < edge.Valid.size(); ++i) img.Valid.Data[i] = edge.Valid[i];
 }
+
+inline void Fill(TImBufValid& img, int sizeX = kSizeX, int sizeY = kSizeY) { Fill(img, Shape(sizeX, sizeY)); }
 
 // The class image of the flank mask for the same edge (class value x 1000 with a Z
 // scale of 0.001), every pixel valid.

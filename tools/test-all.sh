@@ -135,7 +135,7 @@ check_windows_package() {
     cmake --build "$pkg/$(basename "$project")" >/dev/null || return 1
   done
   WINEPATH="$pkg/prefix/bin" wine "$pkg/package/vrk_host.exe" || return 1
-  WINEPATH="$pkg/prefix/bin" wine "$pkg/example_host/sarvels_evaluate.exe" --json | grep -Eq '"code": (0|-11583),'
+  WINEPATH="$pkg/prefix/bin" wine "$pkg/example_host/sarvels_evaluate.exe" --json | grep -q '"code": 0,'
 }
 check_windows_package || failed+=(package-windows)
 wineserver -k 2>/dev/null || true

@@ -287,8 +287,9 @@ TEST_F(DriverTest, ContourStatisticsOfEachCalculation) {
 
 namespace {
 
-// The library's own steps on images a host might hand over by mistake: each gets a
-// code and nothing breaks (the sanitizer build checks the memory).
+// The library's own steps on images a host might hand over by mistake: none has an
+// edge the leveling can find, so each ends in the pre-processing (-11583) with no
+// result available, and nothing breaks (the sanitizer build checks the memory).
 TEST_F(MainObjectTest, BadImagesGetACodeAndNeverACrash) {
   ASSERT_EQ(Sarvel_SetParameterInt(31, -1), 0);
   struct Image {
@@ -308,13 +309,14 @@ TEST_F(MainObjectTest, BadImagesGetACodeAndNeverACrash) {
     std::vector<int16_t> digits(static_cast<size_t>(image.sizeX) * image.sizeY);
     for (size_t i = 0; i < digits.size(); ++i) digits[i] = image.digit(static_cast<int32_t>(i));
     for (const int16_t* second : {static_cast<const int16_t*>(nullptr), static_cast<const int16_t*>(digits.data())}) {
-      const int32_t code = Sarvel_Calculate(digits.data(), second, image.sizeX, image.sizeY, 0.001, 0.001, 0.0001);
-      EXPECT_LE(code, 0) << image.what;
-      EXPECT_NE(code, -10103) << image.what;
+      EXPECT_EQ(Sarvel_Calculate(digits.data(), second, image.sizeX, image.sizeY, 0.001, 0.001, 0.0001), -11583)
+          << image.what;
       double value = 0;
       bool valid = false;
-      for (int32_t id : {11, 21, 41, 71, 81, 101, 163}) {
+      for (int32_t id : {11, 21, 41, 71, 81, 101, 126, 163}) {
+        EXPECT_FALSE(Sarvel_ResultAvailable(id)) << image.what << ", result " << id;
         Sarvel_GetResult(id, &value);
+        EXPECT_EQ(value, 0) << image.what << ", result " << id;
         Sarvel_GetResultLine(id, 0, &value, &valid);
       }
       EXPECT_NE(Sarvel_GetLastError(), -10001) << image.what;

@@ -181,6 +181,7 @@ static void PrintDouble(const char* name, double v) {
 typedef struct {
   const char* name;
   double radius, chamfer, slopeLo, slopeHi, tiltAlongY, tiltAlongX, noise, invalidShare;
+  int32_t code; /* of Sarvel_Calculate */
 } TEdge;
 
 enum { kSizeX = 320, kSizeY = 240 };
@@ -235,13 +236,18 @@ static void MakeEdge(const TEdge* e, int16_t* digits) {
 
 /* ---- the calls ---- */
 
-static const int32_t kResultIds[] = {11, 12, 13, 14, 21, 31, 41, 51, 71, 72, 81, 85, 89, 93, 101, 105, 109,
-                                     113, 117, 126, 130, 134, 151, 155, 159, 181, 201, 202, 203, 204};
-static const int32_t kLineIds[] = {11, 15, 16, 21, 25, 40, 41, 47, 49, 61, 81, 101, 126, 151, 163, 205, 207, 209};
+/* Every identifier up to 210 is asked for: those that are no result answer with
+   their code, which both builds must give alike too. */
+enum { kMaxResultId = 210 };
+static const int32_t kLineIds[] = {11,  15,  16,  181, 185, 186, 21,  31,  41,  51,  25,  26,  27,  28,  45,
+                                   46,  55,  56,  47,  48,  49,  50,  57,  58,  59,  60,  40,  61,  81,  85,
+                                   89,  93,  205, 206, 207, 208, 209, 210, 101, 105, 109, 113, 117, 126, 130,
+                                   134, 138, 142, 151, 155, 159, 163, 164, 165, 166, 167, 168, 169, 170, 171,
+                                   172, 173, 174};
 
 static void PrintResults(const char* edge) {
   size_t i;
-  int32_t cutLines, n, c;
+  int32_t cutLines, n, c, id;
   double value;
   bool valid;
   static double x[8192], y[8192], z[8192];
@@ -250,14 +256,14 @@ static void PrintResults(const char* edge) {
   const int16_t* profile;
 
   printf("[%s] last error %d\n", edge, (int)api.Sarvel_GetLastError());
-  for (i = 0; i < sizeof kResultIds / sizeof kResultIds[0]; ++i) {
-    const int32_t code = api.Sarvel_GetResult(kResultIds[i], &value);
-    printf("result %d available %d code %d %016llx\n", (int)kResultIds[i], api.Sarvel_ResultAvailable(kResultIds[i]),
-           (int)code, (unsigned long long)Bits(value));
+  for (id = 1; id <= kMaxResultId; ++id) {
+    const int32_t code = api.Sarvel_GetResult(id, &value);
+    printf("result %d available %d code %d %016llx\n", (int)id, api.Sarvel_ResultAvailable(id), (int)code,
+           (unsigned long long)Bits(value));
   }
   cutLines = api.Sarvel_GetNumCutLines();
   printf("cut lines %d\n", (int)cutLines);
-  for (c = 0; c < cutLines && c < 3; ++c) {
+  for (c = 0; c < cutLines; c += 7) {
     for (i = 0; i < sizeof kLineIds / sizeof kLineIds[0]; ++i) {
       const int32_t code = api.Sarvel_GetResultLine(kLineIds[i], c, &value, &valid);
       printf("line %d cut %d available %d code %d valid %d %016llx\n", (int)kLineIds[i], (int)c,
@@ -310,33 +316,74 @@ static void PrintResults(const char* edge) {
   }
 }
 
+/* What every evaluation needs: flank areas and a nominal radius for the form
+   deviation (areas of 0 would fail it), every switch of the contour elements. */
+static void SetEvaluationParameters(void) {
+  int32_t id;
+  CHECK(api.Sarvel_SetParameterInt(571, 0) == 0); /* nominal circle */
+  CHECK(api.Sarvel_SetParameterFloat(572, 0.03) == 0);
+  CHECK(api.Sarvel_SetParameterFloat(575, -0.1) == 0); /* lower flank area, mm from the apex */
+  CHECK(api.Sarvel_SetParameterFloat(576, -0.05) == 0);
+  CHECK(api.Sarvel_SetParameterFloat(577, 0.05) == 0); /* upper flank area */
+  CHECK(api.Sarvel_SetParameterFloat(578, 0.1) == 0);
+  for (id = 601; id <= 605; ++id) CHECK(api.Sarvel_SetParameterBool(id, true) == 0);
+  CHECK(api.Sarvel_SetParameterInt(609, 1) == 0); /* absolute angles relative to inner flank 0 */
+  for (id = 611; id <= 615; ++id) CHECK(api.Sarvel_SetParameterBool(id, true) == 0);
+  for (id = 621; id <= 623; ++id) CHECK(api.Sarvel_SetParameterBool(id, true) == 0);
+}
+
+/* A result of each evaluation that the form type allows, and none of the others:
+   a chamfered edge has no K-factor, form deviation or chipping. */
+static void CheckEvaluated(const TEdge* e) {
+  const bool chamfered = e->chamfer > 0;
+  CHECK(api.Sarvel_ResultAvailable(11));               /* radius */
+  CHECK(api.Sarvel_ResultAvailable(181) == chamfered); /* second radius at the chamfer */
+  CHECK(api.Sarvel_ResultAvailable(21) != chamfered);  /* K-factor */
+  CHECK(api.Sarvel_ResultAvailable(93) != chamfered);  /* form deviation */
+  CHECK(api.Sarvel_ResultAvailable(71) != chamfered);  /* chipping */
+  CHECK(api.Sarvel_ResultAvailable(105));              /* absolute angle of inner flank 0 */
+  CHECK(api.Sarvel_ResultAvailable(126));              /* contour angle between the inner flanks */
+  CHECK(api.Sarvel_ResultAvailable(134) == chamfered); /* contour angle at the land */
+  CHECK(api.Sarvel_ResultAvailable(155) == chamfered); /* length of the land */
+}
+
 static void EvaluateEdges(void) {
+  /* Roughness of 15 digits (0.1 um each) lets the leveling find every flank in the
+     slope histogram; the smooth edge shows where it stops without. */
   static const TEdge edges[] = {
-      {"R20 wedge 90", 0.02, 0, 1, 1, 0, 0, 0, 0},
-      {"R50 wedge 60", 0.05, 0, 1.7320508075688772, 1.7320508075688772, 0, 0, 0, 0},
-      {"R30 wedge 120", 0.03, 0, 0.57735026918962573, 0.57735026918962573, 0, 0, 0, 0},
-      {"R20 asymmetric", 0.02, 0, 0.7, 1.4, 0, 0, 0, 0},
-      {"chamfer 60", 0, 0.06, 1, 1, 0, 0, 0, 0},
-      {"R20 tilted", 0.02, 0, 1, 1, 0.05, 0.02, 0, 0},
-      {"R20 noise", 0.02, 0, 1, 1, 0, 0, 3, 0},
-      {"R20 invalid pixels", 0.02, 0, 1, 1, 0, 0, 0, 0.02},
+      {"R20 wedge 90", 0.02, 0, 1, 1, 0, 0, 15, 0, 0},
+      {"R50 wedge 60", 0.05, 0, 1.7320508075688772, 1.7320508075688772, 0, 0, 15, 0, 0},
+      {"R30 wedge 110", 0.03, 0, 0.7002075382097097, 0.7002075382097097, 0, 0, 15, 0, 0},
+      {"R20 asymmetric", 0.02, 0, 0.7, 1.4, 0, 0, 15, 0, 0},
+      {"chamfer 60", 0, 0.06, 1, 1, 0, 0, 15, 0, 0},
+      {"chamfer 40 asymmetric", 0, 0.04, 0.8, 1.3, 0.01, 0, 15, 0.01, 0},
+      {"R20 tilted", 0.02, 0, 1, 1, 0.05, 0.02, 15, 0, 0},
+      {"R20 strong noise", 0.02, 0, 1, 1, 0, 0, 40, 0, 0},
+      {"R20 invalid pixels", 0.02, 0, 1, 1, 0, 0, 15, 0.02, 0},
+      {"R20 smooth", 0.02, 0, 1, 1, 0, 0, 0, 0, -11583},
   };
   static int16_t digits[kSizeX * kSizeY];
   static int16_t camera[kSizeX * kSizeY];
   size_t i, k;
   for (k = 0; k < sizeof camera / sizeof camera[0]; ++k) camera[k] = (int16_t)(k % 251);
-  CHECK(api.Sarvel_SetParameterInt(31, -1) == 0);
   CHECK(api.Sarvel_SetParameterInt(21, 20) == 0);
+  SetEvaluationParameters();
   api.Sarvel_UseImageBuffer(true);
   api.Sarvel_WriteDataInFile(false);
   for (i = 0; i < sizeof edges / sizeof edges[0]; ++i) {
     int32_t code;
+    CHECK(api.Sarvel_SetParameterInt(500, edges[i].chamfer > 0 ? 2 : 0) == 0);
+    /* Every evaluation; the calculation writes back the mask that the form type
+       allows, so it is set again for each edge. */
+    CHECK(api.Sarvel_SetParameterInt(31, 1 | 2 | 4 | 8 | 16 | 32) == 0);
     MakeEdge(&edges[i], digits);
     code = api.Sarvel_Calculate(digits, i % 2 == 0 ? NULL : camera, kSizeX, kSizeY, kPitch, kPitch, kDigit);
     printf("[%s] calculate %d\n", edges[i].name, (int)code);
-    CHECK(code == 0 || code == -11583 || code == -12501);
+    CHECK(code == edges[i].code);
+    if (code == 0) CheckEvaluated(&edges[i]);
     PrintResults(edges[i].name);
   }
+  CHECK(api.Sarvel_SetParameterInt(500, 0) == 0);
   api.Sarvel_UseImageBuffer(false);
   api.Sarvel_ClearAllData(true);
   api.Sarvel_ClearAllData(false);

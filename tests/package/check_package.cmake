@@ -36,9 +36,9 @@ endforeach()
 
 run(${WORK_DIR}/vrk_host/vrk_host)
 message(STATUS "${last_output}")
-# The example host exits 1 when the calculation fails; it must run and report.
+# The example host evaluates its built-in edge: exit status 0 and code 0.
 execute_process(COMMAND ${WORK_DIR}/example_host/sarvels_evaluate --json RESULT_VARIABLE status OUTPUT_VARIABLE out)
-if(NOT out MATCHES "\"code\": (0|-11583),")
-  message(FATAL_ERROR "the example host built against the package did not report (${status}):\n${out}")
+if(NOT status EQUAL 0 OR NOT out MATCHES "\"code\": 0,")
+  message(FATAL_ERROR "the example host built against the package did not evaluate its edge (${status}):\n${out}")
 endif()
 message(STATUS "example host against the package: ${out}")

@@ -18,26 +18,13 @@
 #include "engine/param_table.h"
 #include "steps/geometry/center_line_search.h"
 #include "steps/geometry/center_line_smoothing.h"
+#include "steps/leveled_edge_shapes.h"
 #include "support/engine_state.h"
 #include "tools/edge_image/leveled_edge.h"
 
 namespace {
 
 using pmath::kPi;
-
-// A rounded edge along X on a 400 x 300 image of 2 um pixels with 10 nm digits, so
-// that neighbouring rows near the apex differ by whole digits.
-TEdgeShape RoundedEdge() {
-  TEdgeShape shape;
-  shape.SizeX = 400;
-  shape.SizeY = 300;
-  shape.ScaleX = shape.ScaleY = 0.002;
-  shape.ScaleZ = 0.00001;
-  shape.Radius = 0.03;
-  shape.TopZ = 0.1;
-  shape.RidgeY = 140.2;
-  return shape;
-}
 
 // The apex of the (tilted) profile across the edge, as world Y.
 double ApexY(const TEdgeShape& shape) { return leveled_edge::RidgeWorldY(shape) + EdgeApexOffset(shape); }
@@ -122,7 +109,7 @@ TEST_F(CenterLineTest, CenterLineLiesWithinHalfAPixelOfTheApexInEveryColumn) {
   for (const TRidgeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RestoreEngineLoadState();
-    TEdgeShape shape = RoundedEdge();
+    TEdgeShape shape = RoundedLeveledEdge();
     shape.TiltX = c.TiltX;
     shape.TiltY = c.TiltY;
     shape.Noise = c.Noise;
@@ -151,7 +138,7 @@ TEST_F(CenterLineTest, CenterLineLiesWithinHalfAPixelOfTheApexInEveryColumn) {
 }
 
 TEST_F(CenterLineTest, HeightsAreTheLeveledImageUnderTheSmoothedLine) {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.TiltY = 2.0;  // the height changes along the line
   leveled_edge::Load(shape, 20, 379);
   Run();
@@ -170,7 +157,7 @@ TEST_F(CenterLineTest, HeightsAreTheLeveledImageUnderTheSmoothedLine) {
 // are symmetric: the slope band is taken after a 21-row mean, so flanks of different
 // slopes move it towards the flatter one (two rows for 40 and 30 degrees).
 TEST_F(CenterLineTest, ChamferLandVariantsFindTheMiddleOfTheLand) {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.Radius = 0;
   shape.Chamfer = 0.04;  // 20 rows
   shape.TopZ = 0;  // the land at height 0, as the leveling leaves it
@@ -195,7 +182,7 @@ TEST_F(CenterLineTest, ChamferLandVariantsFindTheMiddleOfTheLand) {
 }
 
 TEST_F(CenterLineTest, LevelAndCurvatureKeepsItsCumulativeHeightHistogram) {
-  leveled_edge::Load(RoundedEdge(), 20, 379);
+  leveled_edge::Load(RoundedLeveledEdge(), 20, 379);
   GetParamAs<bool>(VRK_PID_Fix_CLn_SearchParFlt).Value = true;
   Run();
   const TdLBuffer& histogram = GetLineAs<TdLBuffer>(VRK_LID_CLn_CenterZHist, 0);
@@ -214,7 +201,7 @@ class ColumnsWithoutRidgeTest : public CenterLineTest {
  protected:
   void SetUp() override {
     CenterLineTest::SetUp();
-    shape_ = RoundedEdge();
+    shape_ = RoundedLeveledEdge();
     leveled_edge::Load(shape_, 50, 349);
     TValidField& mask = GetImageBuffer(WorkImage::LeveledHeight).Valid;
     for (int32_t y = 0; y < shape_.SizeY; ++y) {
@@ -428,7 +415,7 @@ TEST(CenterLineSmoothing, FourierFilterTakesMoreRippleForLargerSettings) {
 // Re-runs and failures
 
 TEST_F(CenterLineTest, RunAgainGivesTheSameLine) {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.Noise = 3;
   shape.InvalidShare = 0.02;
   leveled_edge::Load(shape);
@@ -469,7 +456,7 @@ TEST_F(CenterLineTest, FailureCodes) {
        ErrorCode::NoData, 38},
       {"curvature over fewer than 125 rows",
        [] {
-         TEdgeShape shape = RoundedEdge();
+         TEdgeShape shape = RoundedLeveledEdge();
          shape.SizeY = 120;
          shape.RidgeY = 60;
          leveled_edge::Load(shape);
@@ -480,7 +467,7 @@ TEST_F(CenterLineTest, FailureCodes) {
   for (const TFailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
     RestoreEngineLoadState();
-    leveled_edge::Load(RoundedEdge());
+    leveled_edge::Load(RoundedLeveledEdge());
     c.Arrange();
     EXPECT_EQ(Failure(), c.Code);
     EXPECT_EQ(GetFunctionState(FunctionGroup::Geometry), c.State);

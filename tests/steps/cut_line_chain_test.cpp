@@ -16,6 +16,7 @@
 #include "engine/step_rows.h"
 #include "engine/vrk_api.h"
 #include "steps/cut_line_model_state.h"
+#include "steps/leveled_edge_shapes.h"
 #include "support/engine_state.h"
 #include "tools/edge_image/leveled_edge.h"
 
@@ -23,22 +24,9 @@ namespace {
 
 constexpr int32_t kLines = 12;
 
-// A rounded edge of 400 x 300 pixels of 2 um with 10 nm digits.
-TEdgeShape RoundedEdge() {
-  TEdgeShape shape;
-  shape.SizeX = 400;
-  shape.SizeY = 300;
-  shape.ScaleX = shape.ScaleY = 0.002;
-  shape.ScaleZ = 0.00001;
-  shape.Radius = 0.03;
-  shape.TopZ = 0.1;
-  shape.RidgeY = 140.2;
-  return shape;
-}
-
 // A chamfer of 40 um at height 0 (as the leveling leaves it).
 TEdgeShape ChamferedEdge() {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.Radius = 0;
   shape.Chamfer = 0.04;
   shape.TopZ = 0;
@@ -69,11 +57,11 @@ struct TChainCase {
 TChainCase Case(const char* name, TEdgeShape shape, int32_t edgeType = 0) { return {name, shape, edgeType}; }
 
 TEST_F(CutLineChainTest, CenteredCutLinesCrossTheEdgeWithTheApexOnTheZeroIndex) {
-  TEdgeShape noisy = RoundedEdge();
+  TEdgeShape noisy = RoundedLeveledEdge();
   noisy.Noise = 3;
   noisy.TiltY = 1.5;
   noisy.TiltX = 0.5;
-  const TChainCase cases[] = {Case("rounded", RoundedEdge()), Case("noise and tilts", noisy),
+  const TChainCase cases[] = {Case("rounded", RoundedLeveledEdge()), Case("noise and tilts", noisy),
                               Case("chamfered", ChamferedEdge(), 2)};
   for (const TChainCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -106,7 +94,7 @@ TEST_F(CutLineChainTest, CenteredCutLinesCrossTheEdgeWithTheApexOnTheZeroIndex) 
 
 // Each step of the chain run again on its own gives exactly what the chain gave.
 TEST_F(CutLineChainTest, RunningAStepAgainGivesWhatTheWholeChainGave) {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.Noise = 3;
   shape.RidgeY = 138.6;  // the apex between two rows: the fine centre moves most lines
   leveled_edge::Load(shape);
@@ -127,7 +115,7 @@ TEST_F(CutLineChainTest, RunningAStepAgainGivesWhatTheWholeChainGave) {
 // The cut lines run again after the borders widened see the leveled mask step 15
 // left, not one an earlier run narrowed to its own region.
 TEST_F(CutLineChainTest, CutLinesRunAgainWithWiderBordersMatchAFreshChain) {
-  const TEdgeShape shape = RoundedEdge();
+  const TEdgeShape shape = RoundedLeveledEdge();
   leveled_edge::Load(shape, 60, 340);
   RunChain();
   const TCutLineModelState wide = TCutLineModelState::Read();
@@ -146,7 +134,7 @@ TEST_F(CutLineChainTest, CutLinesRunAgainWithWiderBordersMatchAFreshChain) {
 // The cut lines of a noisy, tilted edge are the same bits on every build: the
 // Windows build under Wine pins the same checksum.
 TEST_F(CutLineChainTest, CutLinesAreTheSameOnEveryBuild) {
-  TEdgeShape shape = RoundedEdge();
+  TEdgeShape shape = RoundedLeveledEdge();
   shape.Noise = 4;
   shape.InvalidShare = 0.002;
   shape.TiltX = 0.7;

@@ -151,7 +151,7 @@ TEST(CutLineGrid, LengthSamplesAndZeroIndexFollowTheImageHeight) {
     const int32_t rows = (c.Samples / c.Rate) - 1;
     EXPECT_NEAR(grid.Length, rows * kScale, 1e-15);
     if (rows % 2 == 0) {
-      EXPECT_EQ(grid.StartOffset, grid.Length * 0.5);  // even counts as described
+      EXPECT_EQ(grid.StartOffset, grid.Length * 0.5);  // even counts: half the length
     }
   }
 }

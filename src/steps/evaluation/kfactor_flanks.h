@@ -29,7 +29,7 @@ struct TKFactorLine {
   bool IsValid(int64_t i) const { return Valid == nullptr || Valid[i] != 0; }
 };
 
-// Where a flank line comes from; the values are those of the description of a run.
+// Where a flank line comes from.
 enum class TFlankSource : int32_t {
   Envelope = 0,       // the envelope line of the inner flank
   ContourClass = 1,   // fit over the samples of the flank's contour class
