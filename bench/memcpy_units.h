@@ -62,9 +62,6 @@ void InMemcpyUnits(benchmark::State& state, const int16_t* digits, int64_t count
   InMemcpyUnits(state, digits, count, [] {}, body);
 }
 
-}  // namespace bench
-
-namespace bench {
 
 // Registers a kernel's benchmark, timed as InMemcpyUnits does, in microseconds.
 template <class Function>
@@ -72,9 +69,6 @@ benchmark::internal::Benchmark* Register(const std::string& name, Function funct
   return benchmark::RegisterBenchmark(name.c_str(), function)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-}  // namespace bench
-
-namespace bench {
 
 // The calculation's benchmarks (steps, chains, the whole calculation) read their
 // time against the copy of the digits of one benchmark-sized image (2000 x 1500).
