@@ -15,6 +15,8 @@
 #include "api/sarvels_main.h"
 #include "base/error.h"
 #include "edge_image.h"
+#include "engine/param_registry.h"
+#include "engine/param_table.h"
 #include "engine/step_rows.h"
 #include "engine/vrk_api.h"
 #include "memcpy_units.h"
@@ -104,11 +106,35 @@ void BM_Step(benchmark::State& state) {
   bench::InImageMemcpyUnits(state, [&] { vrk_CE_RunFunction(step, StepMode::Compute); });
 }
 
+// The radius (step 30) alone in each way of finding its fit length: the full
+// iteration of one length for all cut lines (the default), the per-line searches
+// inward and outward, and the fixed length (only the final robust fits).
+enum class RadiusLength { FullIteration, InnerSearch, OuterSearch, Fixed };
+
+void BM_Radius(benchmark::State& state) {
+  const auto mode = static_cast<RadiusLength>(state.range(0));
+  SelectEverything();
+  CalculateEdge();
+  GetParamAs<bool>(VRK_PID_Rad_isFullIteration).Value = mode == RadiusLength::FullIteration;
+  GetParamAs<bool>(VRK_PID_Rad_isOuterSearch).Value = mode == RadiusLength::OuterSearch;
+  GetParamAs<bool>(VRK_PID_Rad_isFixedLength).Value = mode == RadiusLength::Fixed;
+  GetParamAs<double>(VRK_PID_Rad_FitLength).Value = 0.2;
+  try {
+    vrk_CE_RunFunction(30, StepMode::Compute);
+  } catch (const TErr& err) {
+    state.SkipWithError(("the radius fails with " + std::to_string(err.Code)).c_str());
+    return;
+  }
+  bench::InImageMemcpyUnits(state, [] { vrk_CE_RunFunction(30, StepMode::Compute); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_SarvelCalculate)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prefilter)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)->ArgName("step")->Arg(1)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(35)->Arg(45)->Arg(50)->Arg(55)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Radius)->ArgName("mode")->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -26,30 +26,11 @@ struct TAlgebraicCircle {
   double count = 0;  // the number of points fitted
 };
 
-// Solves the normal equations of the algebraic fit over the used points; false when
-// their matrix cannot be inverted. The sums run in point order, so a fit over the same
-// points gives the same bits however the points were selected.
-bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, TAlgebraicCircle& circle) {
-  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
-  double sxx = 0, sxy = 0, sx = 0, syy = 0, sy = 0, count = 0;
-  double sxRR = 0, syRR = 0, sRR = 0;  // RR = x^2 + y^2
-  for (int i = 0; i < n; ++i) {
-    if (!IsUsed(use, i)) continue;
-    const double xx = x[i] * x[i];
-    const double yy = y[i] * y[i];
-    const double rr = xx + yy;
-    sxx += xx;
-    sxy += x[i] * y[i];
-    sx += x[i];
-    syy += yy;
-    sy += y[i];
-    count += 1;
-    sxRR += x[i] * rr;
-    syRR += y[i] * rr;
-    sRR += rr;
-  }
-  const double a[9] = {sxx, sxy, sx, sxy, syy, sy, sx, sy, count};
-  const double b[3] = {-sxRR, -syRR, -sRR};
+// Solves the normal equations of the algebraic fit from their sums; false when their
+// matrix cannot be inverted.
+bool SolveAlgebraicCircle(const TCircleSums& s, TAlgebraicCircle& circle) {
+  const double a[9] = {s.Sxx, s.Sxy, s.Sx, s.Sxy, s.Syy, s.Sy, s.Sx, s.Sy, s.Count};
+  const double b[3] = {-s.SxRR, -s.SyRR, -s.SRR};
   double inverse[9];
   if (!Ovel_InverseMatrix(a, inverse, 3)) return false;
   const double d = inverse[0] * b[0] + inverse[1] * b[1] + inverse[2] * b[2];
@@ -58,8 +39,35 @@ bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n
   circle.cx = -d / 2;
   circle.cy = -e / 2;
   circle.radiusSquared = d * d / 4 + e * e / 4 - f;
-  circle.count = count;
+  circle.count = s.Count;
   return true;
+}
+
+// The sums of the normal equations over the used points. They run in point order, so
+// a fit over the same points gives the same bits however the points were selected.
+TCircleSums SumUsedPoints(const double* x, const double* y, const char* use, int n) {
+  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
+  TCircleSums s;
+  for (int i = 0; i < n; ++i) {
+    if (!IsUsed(use, i)) continue;
+    const double xx = x[i] * x[i];
+    const double yy = y[i] * y[i];
+    const double rr = xx + yy;
+    s.Sxx += xx;
+    s.Sxy += x[i] * y[i];
+    s.Sx += x[i];
+    s.Syy += yy;
+    s.Sy += y[i];
+    s.Count += 1;
+    s.SxRR += x[i] * rr;
+    s.SyRR += y[i] * rr;
+    s.SRR += rr;
+  }
+  return s;
+}
+
+bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, TAlgebraicCircle& circle) {
+  return SolveAlgebraicCircle(SumUsedPoints(x, y, use, n), circle);
 }
 
 // Distance of point i from the centre less the radius: positive outside the circle.
@@ -88,6 +96,12 @@ double Fail(double* cx, double* cy) {
   return 0;
 }
 
+// The radius sqrt(|radius^2|) of a solved fit; 0 when it is not usable.
+double PlainRadius(const TAlgebraicCircle& circle) {
+  const double radius = std::sqrt(std::fabs(circle.radiusSquared));
+  return IsUsableRadius(radius) ? radius : 0;
+}
+
 // The plain and the validity fit: the caller has checked that at least three points
 // are used and has set meanDev to -1.
 double FitUsedPoints(const double* x, const double* y, const char* use, int n, double* cx, double* cy,
@@ -95,8 +109,8 @@ double FitUsedPoints(const double* x, const double* y, const char* use, int n, d
   SARVELS_DCHECK(CountUsed(use, n) >= 3 && *meanDev == -1);
   TAlgebraicCircle circle;
   if (!FitAlgebraicCircle(x, y, use, n, circle)) return Fail(cx, cy);
-  const double radius = std::sqrt(std::fabs(circle.radiusSquared));
-  if (!IsUsableRadius(radius)) return Fail(cx, cy);
+  const double radius = PlainRadius(circle);
+  if (radius == 0) return Fail(cx, cy);
   *cx = circle.cx;
   *cy = circle.cy;
   *meanDev = MeanDeviation(x, y, use, n, circle, radius);
@@ -106,16 +120,26 @@ double FitUsedPoints(const double* x, const double* y, const char* use, int n, d
 // One round of the robust fit: the kept points with their fit and its outlier bounds.
 class TTrimmingRound {
  public:
-  TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, double lowFactor, double highFactor)
-      : x_(x), y_(y), keep_(keep), lowFactor_(lowFactor), highFactor_(highFactor) {}
+  // residuals holds one element per point.
+  TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, std::vector<double>& residuals,
+                 double lowFactor, double highFactor)
+      : x_(x), y_(y), keep_(keep), residuals_(residuals), lowFactor_(lowFactor), highFactor_(highFactor) {}
 
-  // Fits the kept points; false for a failed or imaginary fit.
+  // Fits the kept points; false for a failed or imaginary fit. The residuals of the
+  // kept points are kept for the outlier tests of the round.
   bool Fit() {
     if (!FitAlgebraicCircle(x_, y_, keep_.data(), Size(), circle_)) return false;
     if (!(circle_.radiusSquared > 0)) return false;
     radius_ = std::sqrt(circle_.radiusSquared);
     if (!std::isfinite(radius_)) return false;
-    meanDeviation_ = MeanDeviation(x_, y_, keep_.data(), Size(), circle_, radius_);
+    SARVELS_DCHECK(circle_.count > 0);
+    double sum = 0;  // as MeanDeviation sums
+    for (int i = 0; i < Size(); ++i) {
+      if (!keep_[i]) continue;
+      residuals_[i] = Residual(x_, y_, i, circle_, radius_);
+      sum += std::fabs(residuals_[i]);
+    }
+    meanDeviation_ = sum / circle_.count;
     return true;
   }
 
@@ -157,14 +181,16 @@ class TTrimmingRound {
  private:
   int Size() const { return static_cast<int>(keep_.size()); }
 
+  // Point i must be one that the last fit kept.
   bool IsOutlier(int i) const {
-    const double residual = Residual(x_, y_, i, circle_, radius_);
+    const double residual = residuals_[i];
     return residual > meanDeviation_ * highFactor_ || residual < -meanDeviation_ * lowFactor_;
   }
 
   const double* x_;
   const double* y_;
   std::vector<char>& keep_;
+  std::vector<double>& residuals_;
   double lowFactor_;
   double highFactor_;
   TAlgebraicCircle circle_;
@@ -173,6 +199,17 @@ class TTrimmingRound {
 };
 
 }  // namespace
+
+double CircleFromSums(const TCircleSums& sums, double* cx, double* cy) noexcept {
+  SARVELS_DCHECK(sums.Count >= 3);
+  TAlgebraicCircle circle;
+  if (!SolveAlgebraicCircle(sums, circle)) return Fail(cx, cy);
+  const double radius = PlainRadius(circle);
+  if (radius == 0) return Fail(cx, cy);
+  *cx = circle.cx;
+  *cy = circle.cy;
+  return radius;
+}
 
 double ProfileCircleFit(const double* x, const double* y, int n, double* cx, double* cy, double* meanDev) noexcept {
   *meanDev = -1;
@@ -195,8 +232,10 @@ double ProfileCircleFitRobust(const double* x, const double* y, const char* vali
   highFactor = std::clamp(highFactor, 0.5, 10.0);
 
   std::vector<char> keep;
+  std::vector<double> residuals;
   try {
     keep.resize(static_cast<size_t>(n));
+    residuals.resize(static_cast<size_t>(n));
   } catch (...) {
     return Fail(cx, cy);
   }
@@ -205,7 +244,7 @@ double ProfileCircleFitRobust(const double* x, const double* y, const char* vali
   if (kept < 3) return Fail(cx, cy);
   const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
 
-  TTrimmingRound round(x, y, keep, lowFactor, highFactor);
+  TTrimmingRound round(x, y, keep, residuals, lowFactor, highFactor);
   for (;;) {
     if (!round.Fit()) return Fail(cx, cy);
     const int removed = round.TrimEnd(+1) + round.TrimEnd(-1);

@@ -23,6 +23,27 @@ double ProfileCircleFit(const double* x, const double* y, int n, double* cx, dou
 double ProfileCircleFitValid(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
                              double* meanDev) noexcept;
 
+// The sums of the normal equations of the algebraic fit over a set of points, each
+// summed in point order: x^2, x y, x, y^2, y, the number of points, and x, y and 1
+// times x^2 + y^2.
+struct TCircleSums {
+  double Sxx = 0;
+  double Sxy = 0;
+  double Sx = 0;
+  double Syy = 0;
+  double Sy = 0;
+  double Count = 0;
+  double SxRR = 0;
+  double SyRR = 0;
+  double SRR = 0;
+};
+
+// The circle of the plain fit from the sums of its points (at least three), for
+// callers that build the sums faster themselves: the radius and centre that
+// ProfileCircleFit gives for the same sums, without the mean deviation. cx and cy must
+// not be null.
+double CircleFromSums(const TCircleSums& sums, double* cx, double* cy) noexcept;
+
 // A fit that trims outlying points from the ends of the sequence until it is stable.
 // valid may be null (every point is used); cx and cy must not be null. fraction is
 // limited to 0 .. 1, the factors to 0.5 .. 10.

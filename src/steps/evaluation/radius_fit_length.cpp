@@ -78,11 +78,11 @@ void SetSearchStartLength(TRadiusRun& run, int32_t s) {
 // The mean radius of the plain circles fitted in the windows of a length on every
 // taking part cut line; -77 when no fit gives a radius.
 double MeanSearchRadius(const TRadiusRun& run, int32_t s, int32_t length) {
+  std::vector<double> radii;
+  run.SearchRadii(s, length, radii);
   double sum = 0;
   int32_t count = 0;
-  for (int32_t k = 0; k < run.Settings.LineCount; ++k) {
-    if (!run.LineTakesPart(s, k)) continue;
-    const double radius = run.FitCircle(k, run.SearchWindow(s, k, length)).Radius;
+  for (double radius : radii) {
     if (radius <= 0) continue;
     sum += radius;
     ++count;

@@ -114,6 +114,12 @@ struct TRadiusRun {
 
   // The plain least-squares circle in a window (over the valid samples with V).
   TFittedCircle FitCircle(int32_t k, TFitWindow window) const;
+  // The radii of the plain circles in the windows of a search length on every cut
+  // line, as FitCircle gives them: 0 for a failed fit and for a line that takes no
+  // part. Without bend correction and validity fits the lines share one window and
+  // are fitted together, two at a time unless paired is false (the tests compare
+  // both with FitCircle).
+  void SearchRadii(int32_t s, int32_t length, std::vector<double>& radii, bool paired = true) const;
   // The robust circle that trims outlying samples (validity bytes with V).
   TFittedCircle FitCircleRobust(int32_t k, TFitWindow window, double fraction, double lowFactor,
                                 double highFactor) const;
