@@ -8,6 +8,11 @@
 #include "base/rounding.h"
 #include "ovel/ovel.h"
 
+#if !defined(__SSE2__)
+#error "the circle fits need SSE2"
+#endif
+#include <emmintrin.h>
+
 namespace {
 
 // Point i takes part in a fit when there is no use mask or its byte is non-zero.
@@ -117,27 +122,56 @@ double FitUsedPoints(const double* x, const double* y, const char* use, int n, d
   return radius;
 }
 
+// Stores the residual of every point (kept or not) from x, y .. x, y + n - 1, two
+// points at a time. Hand-written: each residual needs a square root, and GCC keeps
+// the loop scalar, with a test for a negative argument after every root. The
+// operations are those of Residual, so are the bits.
+void StoreResiduals(const double* x, const double* y, int n, const TAlgebraicCircle& circle, double radius,
+                    double* residuals) {
+  const __m128d cx = _mm_set1_pd(circle.cx);
+  const __m128d cy = _mm_set1_pd(circle.cy);
+  const __m128d r = _mm_set1_pd(radius);
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    const __m128d dx = _mm_sub_pd(_mm_loadu_pd(x + i), cx);
+    const __m128d dy = _mm_sub_pd(_mm_loadu_pd(y + i), cy);
+    const __m128d distance = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
+    _mm_storeu_pd(residuals + i, _mm_sub_pd(distance, r));
+  }
+  for (; i < n; ++i) residuals[i] = Residual(x, y, i, circle, radius);
+}
+
 // One round of the robust fit: the kept points with their fit and its outlier bounds.
+// The fast form keeps the residuals of each fit for its outlier tests, computes them
+// with StoreResiduals, counts the points it removes, and works on the span from the
+// first to the last kept point only (points only ever leave, mostly at the ends); the
+// plain form, the reference of the tests, computes every residual where it is
+// needed, one at a time, over all points.
+template <bool kFast>
 class TTrimmingRound {
  public:
-  // residuals holds one element per point.
+  // residuals holds one element per point (unused by the plain form).
   TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, std::vector<double>& residuals,
                  double lowFactor, double highFactor)
-      : x_(x), y_(y), keep_(keep), residuals_(residuals), lowFactor_(lowFactor), highFactor_(highFactor) {}
+      : x_(x), y_(y), keep_(keep), residuals_(residuals), lowFactor_(lowFactor), highFactor_(highFactor),
+        last_(Size() - 1) {}
 
-  // Fits the kept points; false for a failed or imaginary fit. The residuals of the
-  // kept points are kept for the outlier tests of the round.
+  // Fits the kept points; false for a failed or imaginary fit.
   bool Fit() {
-    if (!FitAlgebraicCircle(x_, y_, keep_.data(), Size(), circle_)) return false;
+    if (kFast) NarrowSpan();
+    if (!FitAlgebraicCircle(x_ + first_, y_ + first_, keep_.data() + first_, End() - first_, circle_)) return false;
     if (!(circle_.radiusSquared > 0)) return false;
     radius_ = std::sqrt(circle_.radiusSquared);
     if (!std::isfinite(radius_)) return false;
+    if (!kFast) {
+      meanDeviation_ = MeanDeviation(x_, y_, keep_.data(), Size(), circle_, radius_);
+      return true;
+    }
     SARVELS_DCHECK(circle_.count > 0);
+    StoreResiduals(x_ + first_, y_ + first_, End() - first_, circle_, radius_, residuals_.data() + first_);
     double sum = 0;  // as MeanDeviation sums
-    for (int i = 0; i < Size(); ++i) {
-      if (!keep_[i]) continue;
-      residuals_[i] = Residual(x_, y_, i, circle_, radius_);
-      sum += std::fabs(residuals_[i]);
+    for (int i = first_; i < End(); ++i) {
+      if (keep_[i]) sum += std::fabs(residuals_[i]);
     }
     meanDeviation_ = sum / circle_.count;
     return true;
@@ -147,7 +181,7 @@ class TTrimmingRound {
   // backward (step -1), up to the first kept point that fits; returns how many left.
   int TrimEnd(int step) {
     int removed = 0;
-    for (int i = step > 0 ? 0 : Size() - 1; i >= 0 && i < Size(); i += step) {
+    for (int i = step > 0 ? first_ : End() - 1; i >= first_ && i < End(); i += step) {
       if (!keep_[i]) continue;
       if (!IsOutlier(i)) break;
       keep_[i] = 0;
@@ -156,18 +190,28 @@ class TTrimmingRound {
     return removed;
   }
 
-  void RemoveAllOutliers() {
-    for (int i = 0; i < Size(); ++i) {
-      if (keep_[i] && IsOutlier(i)) keep_[i] = 0;
+  // Returns how many left.
+  int RemoveAllOutliers() {
+    int removed = 0;
+    for (int i = first_; i < End(); ++i) {
+      if (keep_[i] && IsOutlier(i)) {
+        keep_[i] = 0;
+        ++removed;
+      }
     }
+    return removed;
   }
+
+  // The number of points kept after a round that began with `kept` and removed
+  // `removed` of them.
+  int KeptAfter(int kept, int removed) const { return kFast ? kept - removed : CountUsed(keep_.data(), Size()); }
 
   // Whether the centre lies above the mean height of the kept points. With no point
   // kept there is no mean height to compare, and the fit stands.
   bool CenterAboveKeptPoints() const {
     double sum = 0;
     int count = 0;
-    for (int i = 0; i < Size(); ++i) {
+    for (int i = first_; i < End(); ++i) {
       if (!keep_[i]) continue;
       sum += y_[i];
       ++count;
@@ -180,10 +224,17 @@ class TTrimmingRound {
 
  private:
   int Size() const { return static_cast<int>(keep_.size()); }
+  int End() const { return last_ + 1; }
+
+  // Moves the span's ends onto the first and the last kept point.
+  void NarrowSpan() {
+    while (first_ <= last_ && !keep_[first_]) ++first_;
+    while (last_ >= first_ && !keep_[last_]) --last_;
+  }
 
   // Point i must be one that the last fit kept.
   bool IsOutlier(int i) const {
-    const double residual = residuals_[i];
+    const double residual = kFast ? residuals_[i] : Residual(x_, y_, i, circle_, radius_);
     return residual > meanDeviation_ * highFactor_ || residual < -meanDeviation_ * lowFactor_;
   }
 
@@ -196,7 +247,46 @@ class TTrimmingRound {
   TAlgebraicCircle circle_;
   double radius_ = 0;
   double meanDeviation_ = 0;
+  // The points first_ .. last_ hold every kept point: all points in the plain form.
+  int first_ = 0;
+  int last_;
 };
+
+template <bool kFast>
+double FitRobust(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
+                 double fraction, double lowFactor, double highFactor) noexcept {
+  if (x == nullptr || y == nullptr || n < 3) return Fail(cx, cy);
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  lowFactor = std::clamp(lowFactor, 0.5, 10.0);
+  highFactor = std::clamp(highFactor, 0.5, 10.0);
+
+  std::vector<char> keep;
+  std::vector<double> residuals;
+  try {
+    keep.resize(static_cast<size_t>(n));
+    if (kFast) residuals.resize(static_cast<size_t>(n));
+  } catch (...) {
+    return Fail(cx, cy);
+  }
+  for (int i = 0; i < n; ++i) keep[i] = IsUsed(valid, i) ? 1 : 0;
+  int kept = CountUsed(keep.data(), n);
+  if (kept < 3) return Fail(cx, cy);
+  const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
+
+  TTrimmingRound<kFast> round(x, y, keep, residuals, lowFactor, highFactor);
+  for (;;) {
+    if (!round.Fit()) return Fail(cx, cy);
+    int removed = round.TrimEnd(+1) + round.TrimEnd(-1);
+    if (removed == 0 && kept > minKeep) removed = round.RemoveAllOutliers();
+    const int left = round.KeptAfter(kept, removed);
+    if (left == kept || left < minKeep) break;
+    kept = left;
+  }
+  if (round.CenterAboveKeptPoints()) return Fail(cx, cy);
+  *cx = round.Circle().cx;
+  *cy = round.Circle().cy;
+  return round.Radius();
+}
 
 }  // namespace
 
@@ -226,35 +316,10 @@ double ProfileCircleFitValid(const double* x, const double* y, const char* valid
 
 double ProfileCircleFitRobust(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
                               double fraction, double lowFactor, double highFactor) noexcept {
-  if (x == nullptr || y == nullptr || n < 3) return Fail(cx, cy);
-  fraction = std::clamp(fraction, 0.0, 1.0);
-  lowFactor = std::clamp(lowFactor, 0.5, 10.0);
-  highFactor = std::clamp(highFactor, 0.5, 10.0);
+  return FitRobust<true>(x, y, valid, n, cx, cy, fraction, lowFactor, highFactor);
+}
 
-  std::vector<char> keep;
-  std::vector<double> residuals;
-  try {
-    keep.resize(static_cast<size_t>(n));
-    residuals.resize(static_cast<size_t>(n));
-  } catch (...) {
-    return Fail(cx, cy);
-  }
-  for (int i = 0; i < n; ++i) keep[i] = IsUsed(valid, i) ? 1 : 0;
-  int kept = CountUsed(keep.data(), n);
-  if (kept < 3) return Fail(cx, cy);
-  const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
-
-  TTrimmingRound round(x, y, keep, residuals, lowFactor, highFactor);
-  for (;;) {
-    if (!round.Fit()) return Fail(cx, cy);
-    const int removed = round.TrimEnd(+1) + round.TrimEnd(-1);
-    if (removed == 0 && kept > minKeep) round.RemoveAllOutliers();
-    const int left = CountUsed(keep.data(), n);
-    if (left == kept || left < minKeep) break;
-    kept = left;
-  }
-  if (round.CenterAboveKeptPoints()) return Fail(cx, cy);
-  *cx = round.Circle().cx;
-  *cy = round.Circle().cy;
-  return round.Radius();
+double ProfileCircleFitRobustPlain(const double* x, const double* y, const char* valid, int n, double* cx,
+                                   double* cy, double fraction, double lowFactor, double highFactor) noexcept {
+  return FitRobust<false>(x, y, valid, n, cx, cy, fraction, lowFactor, highFactor);
 }

@@ -64,3 +64,8 @@ double CircleFromSums(const TCircleSums& sums, double* cx, double* cy) noexcept;
 // three points; NaN factors mark no outlier.
 double ProfileCircleFitRobust(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
                               double fraction, double lowFactor, double highFactor) noexcept;
+// The same fit computed one point at a time, the reference of the tests: the robust
+// fit computes the residuals of a round two at a time, once, and counts the points
+// it removes.
+double ProfileCircleFitRobustPlain(const double* x, const double* y, const char* valid, int n, double* cx,
+                                   double* cy, double fraction, double lowFactor, double highFactor) noexcept;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -337,6 +339,44 @@ TEST(CircleFitRobustTest, FailsWhenTheCenterLiesAboveThePoints) {
   const Profile concave = Arc(circle, 225, 315, 15);
   ExpectCircle(Plain(concave), circle);
   ExpectFailed(Robust(concave, nullptr, 0.85));
+}
+
+// The robust fit against its plain form, bit for bit, on edge-like profiles: a
+// rounding between flanks with roughness, spikes, gaps of invalid points and
+// heights far from zero, under fractions and factors that end the rounds in every
+// way (nothing trimmed, the kept share reached, inner outliers removed).
+TEST(CircleFitRobustTest, EqualsItsPlainFormBitForBit) {
+  std::mt19937 random(271227);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int fitted = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int n = 3 + static_cast<int>(unit(random) * (trial % 3 == 0 ? 20 : 600));
+    const double radius = 0.05 + unit(random);
+    const double step = 4 * radius / n;
+    const double offset = trial % 2 == 0 ? 0 : 30;
+    std::vector<double> x(n), y(n);
+    std::vector<char> valid(n, 1);
+    for (int i = 0; i < n; ++i) {
+      x[i] = (i - n / 2) * step;
+      const double a = std::fabs(x[i]);
+      y[i] = offset + (a < radius * 0.7 ? std::sqrt(radius * radius - a * a) : radius * 0.7 + 0.7 * radius - a);
+      y[i] += 0.002 * radius * (unit(random) - 0.5);
+      if (unit(random) < 0.03) y[i] += radius * (unit(random) - 0.5);
+      if (unit(random) < 0.05) valid[i] = 0;
+    }
+    const double fraction = unit(random) * 1.2;
+    const double low = 0.4 + 3 * unit(random), high = 0.4 + 3 * unit(random);
+    const char* use = trial % 4 == 0 ? nullptr : valid.data();
+    double cx = 0, cy = 0, plainCx = 0, plainCy = 0;
+    const double r = ProfileCircleFitRobust(x.data(), y.data(), use, n, &cx, &cy, fraction, low, high);
+    const double plain = ProfileCircleFitRobustPlain(x.data(), y.data(), use, n, &plainCx, &plainCy, fraction, low,
+                                                     high);
+    ASSERT_EQ(std::bit_cast<uint64_t>(r), std::bit_cast<uint64_t>(plain)) << "trial " << trial;
+    if (r > 0) ++fitted;
+    ASSERT_EQ(std::bit_cast<uint64_t>(cx), std::bit_cast<uint64_t>(plainCx)) << "trial " << trial;
+    ASSERT_EQ(std::bit_cast<uint64_t>(cy), std::bit_cast<uint64_t>(plainCy)) << "trial " << trial;
+  }
+  EXPECT_GT(fitted, 250);  // the profiles give circles, not only failures
 }
 
 }  // namespace
