@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/debug_check.h"
@@ -48,31 +49,8 @@ bool SolveAlgebraicCircle(const TCircleSums& s, TAlgebraicCircle& circle) {
   return true;
 }
 
-// The sums of the normal equations over the used points. They run in point order, so
-// a fit over the same points gives the same bits however the points were selected.
-TCircleSums SumUsedPoints(const double* x, const double* y, const char* use, int n) {
-  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
-  TCircleSums s;
-  for (int i = 0; i < n; ++i) {
-    if (!IsUsed(use, i)) continue;
-    const double xx = x[i] * x[i];
-    const double yy = y[i] * y[i];
-    const double rr = xx + yy;
-    s.Sxx += xx;
-    s.Sxy += x[i] * y[i];
-    s.Sx += x[i];
-    s.Syy += yy;
-    s.Sy += y[i];
-    s.Count += 1;
-    s.SxRR += x[i] * rr;
-    s.SyRR += y[i] * rr;
-    s.SRR += rr;
-  }
-  return s;
-}
-
 bool FitAlgebraicCircle(const double* x, const double* y, const char* use, int n, TAlgebraicCircle& circle) {
-  return SolveAlgebraicCircle(SumUsedPoints(x, y, use, n), circle);
+  return SolveAlgebraicCircle(SumCirclePoints(x, y, use, n), circle);
 }
 
 // Distance of point i from the centre less the radius: positive outside the circle.
@@ -123,30 +101,46 @@ double FitUsedPoints(const double* x, const double* y, const char* use, int n, d
 }
 
 // Stores the residual of every point (kept or not) from x, y .. x, y + n - 1, two
-// points at a time. Hand-written: each residual needs a square root, and GCC keeps
-// the loop scalar, with a test for a negative argument after every root. The
-// operations are those of Residual, so are the bits.
-void StoreResiduals(const double* x, const double* y, int n, const TAlgebraicCircle& circle, double radius,
-                    double* residuals) {
+// points at a time, and returns the sum of the magnitudes of the kept ones, in point
+// order as MeanDeviation sums them. Hand-written: each residual needs a square root,
+// and GCC keeps the loop scalar, with a test for a negative argument after every
+// root. The residuals take the operations of Residual. A point not kept adds +0 to
+// the sum, which leaves its bits as skipping the point does: the sum starts at +0
+// and adds magnitudes, so it is never -0.
+double StoreResiduals(const double* x, const double* y, const char* keep, int n, const TAlgebraicCircle& circle,
+                      double radius, double* residuals) {
   const __m128d cx = _mm_set1_pd(circle.cx);
   const __m128d cy = _mm_set1_pd(circle.cy);
   const __m128d r = _mm_set1_pd(radius);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+  __m128d sum = _mm_setzero_pd();
   int i = 0;
   for (; i + 1 < n; i += 2) {
     const __m128d dx = _mm_sub_pd(_mm_loadu_pd(x + i), cx);
     const __m128d dy = _mm_sub_pd(_mm_loadu_pd(y + i), cy);
     const __m128d distance = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
-    _mm_storeu_pd(residuals + i, _mm_sub_pd(distance, r));
+    const __m128d residual = _mm_sub_pd(distance, r);
+    _mm_storeu_pd(residuals + i, residual);
+    const __m128i kept = _mm_set_epi64x(keep[i + 1] != 0 ? -1 : 0, keep[i] != 0 ? -1 : 0);
+    const __m128d added = _mm_and_pd(residual, _mm_and_pd(magnitude, _mm_castsi128_pd(kept)));
+    sum = _mm_add_sd(sum, added);
+    sum = _mm_add_sd(sum, _mm_unpackhi_pd(added, added));
   }
-  for (; i < n; ++i) residuals[i] = Residual(x, y, i, circle, radius);
+  double total = _mm_cvtsd_f64(sum);
+  for (; i < n; ++i) {
+    residuals[i] = Residual(x, y, i, circle, radius);
+    if (keep[i]) total += std::fabs(residuals[i]);
+  }
+  return total;
 }
 
 // One round of the robust fit: the kept points with their fit and its outlier bounds.
-// The fast form keeps the residuals of each fit for its outlier tests, computes them
-// with StoreResiduals, counts the points it removes, and works on the span from the
-// first to the last kept point only (points only ever leave, mostly at the ends); the
-// plain form, the reference of the tests, computes every residual where it is
-// needed, one at a time, over all points.
+// The fast form builds its sums with SumCirclePoints and its residuals with
+// StoreResiduals, keeps the residuals of each fit for its outlier tests, counts the
+// points it removes, and works on the span from the first to the last kept point only
+// (points only ever leave, mostly at the ends). The plain form, the reference of the
+// tests, makes the plain sums and computes every residual where it is needed, one at
+// a time, over all points.
 template <bool kFast>
 class TTrimmingRound {
  public:
@@ -159,7 +153,9 @@ class TTrimmingRound {
   // Fits the kept points; false for a failed or imaginary fit.
   bool Fit() {
     if (kFast) NarrowSpan();
-    if (!FitAlgebraicCircle(x_ + first_, y_ + first_, keep_.data() + first_, End() - first_, circle_)) return false;
+    const TCircleSums sums = kFast ? SumCirclePoints(x_ + first_, y_ + first_, keep_.data() + first_, End() - first_)
+                                   : SumCirclePointsPlain(x_, y_, keep_.data(), Size());
+    if (!SolveAlgebraicCircle(sums, circle_)) return false;
     if (!(circle_.radiusSquared > 0)) return false;
     radius_ = std::sqrt(circle_.radiusSquared);
     if (!std::isfinite(radius_)) return false;
@@ -168,11 +164,8 @@ class TTrimmingRound {
       return true;
     }
     SARVELS_DCHECK(circle_.count > 0);
-    StoreResiduals(x_ + first_, y_ + first_, End() - first_, circle_, radius_, residuals_.data() + first_);
-    double sum = 0;  // as MeanDeviation sums
-    for (int i = first_; i < End(); ++i) {
-      if (keep_[i]) sum += std::fabs(residuals_[i]);
-    }
+    const double sum = StoreResiduals(x_ + first_, y_ + first_, keep_.data() + first_, End() - first_, circle_,
+                                      radius_, residuals_.data() + first_);
     meanDeviation_ = sum / circle_.count;
     return true;
   }
@@ -268,8 +261,11 @@ double FitRobust(const double* x, const double* y, const char* valid, int n, dou
   } catch (...) {
     return Fail(cx, cy);
   }
-  for (int i = 0; i < n; ++i) keep[i] = IsUsed(valid, i) ? 1 : 0;
-  int kept = CountUsed(keep.data(), n);
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    keep[i] = IsUsed(valid, i) ? 1 : 0;
+    kept += keep[i];
+  }
   if (kept < 3) return Fail(cx, cy);
   const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
 
@@ -289,6 +285,66 @@ double FitRobust(const double* x, const double* y, const char* valid, int n, dou
 }
 
 }  // namespace
+
+TCircleSums SumCirclePointsPlain(const double* x, const double* y, const char* use, int n) noexcept {
+  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
+  TCircleSums s;
+  for (int i = 0; i < n; ++i) {
+    if (!IsUsed(use, i)) continue;
+    const double xx = x[i] * x[i];
+    const double yy = y[i] * y[i];
+    const double rr = xx + yy;
+    s.Sxx += xx;
+    s.Sxy += x[i] * y[i];
+    s.Sx += x[i];
+    s.Syy += yy;
+    s.Sy += y[i];
+    s.Count += 1;
+    s.SxRR += x[i] * rr;
+    s.SyRR += y[i] * rr;
+    s.SRR += rr;
+  }
+  return s;
+}
+
+// The sums of SumCirclePointsPlain, x in the low and y in the high lane of SSE2
+// registers: (Sxx, Syy), (Sx, Sy), (SxRR, SyRR) and (Sxy, SRR). Hand-written: GCC
+// keeps the loop scalar. Each lane makes the plain form's operations on its values
+// (x y as y x and x^2 + y^2 as y^2 + x^2 in the high lanes, the same numbers: IEEE
+// sums and products do not depend on the order of their two operands).
+TCircleSums SumCirclePoints(const double* x, const double* y, const char* use, int n) noexcept {
+  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
+  __m128d squares = _mm_setzero_pd(), plain = squares, timesRR = squares, productRR = squares;
+  double count = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!IsUsed(use, i)) continue;
+    const __m128d v = _mm_set_pd(y[i], x[i]);
+    const __m128d vv = _mm_mul_pd(v, v);
+    const __m128d rr = _mm_add_pd(vv, _mm_shuffle_pd(vv, vv, 1));
+    const __m128d xy = _mm_mul_pd(v, _mm_shuffle_pd(v, v, 1));
+    squares = _mm_add_pd(squares, vv);
+    plain = _mm_add_pd(plain, v);
+    timesRR = _mm_add_pd(timesRR, _mm_mul_pd(v, rr));
+    productRR = _mm_add_pd(productRR, _mm_unpacklo_pd(xy, rr));
+    count += 1;
+  }
+  alignas(16) double lanes[4][2];
+  _mm_store_pd(lanes[0], squares);
+  _mm_store_pd(lanes[1], plain);
+  _mm_store_pd(lanes[2], timesRR);
+  _mm_store_pd(lanes[3], productRR);
+  TCircleSums s;
+  s.Sxx = lanes[0][0];
+  s.Syy = lanes[0][1];
+  s.Sx = lanes[1][0];
+  s.Sy = lanes[1][1];
+  s.SxRR = lanes[2][0];
+  s.SyRR = lanes[2][1];
+  s.Sxy = lanes[3][0];
+  s.SRR = lanes[3][1];
+  s.Count = count;
+  return s;
+}
 
 double CircleFromSums(const TCircleSums& sums, double* cx, double* cy) noexcept {
   SARVELS_DCHECK(sums.Count >= 3);

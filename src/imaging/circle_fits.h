@@ -38,6 +38,12 @@ struct TCircleSums {
   double SRR = 0;
 };
 
+// The sums over the points i < n whose use[i] is non-zero (all when use is null), as
+// every fit here builds them. SumCirclePointsPlain is the reference form of the tests;
+// both give the same bits.
+TCircleSums SumCirclePoints(const double* x, const double* y, const char* use, int n) noexcept;
+TCircleSums SumCirclePointsPlain(const double* x, const double* y, const char* use, int n) noexcept;
+
 // The circle of the plain fit from the sums of its points (at least three), for
 // callers that build the sums faster themselves: the radius and centre that
 // ProfileCircleFit gives for the same sums, without the mean deviation. cx and cy must

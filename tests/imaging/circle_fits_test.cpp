@@ -341,6 +341,35 @@ TEST(CircleFitRobustTest, FailsWhenTheCenterLiesAboveThePoints) {
   ExpectFailed(Robust(concave, nullptr, 0.85));
 }
 
+// The packed sums against the plain ones, bit for bit: every length up to a few
+// hundred points, with and without a use mask, at millimetre and at large scale.
+TEST(CircleSumsTest, PackedEqualPlainBitForBit) {
+  std::mt19937 random(1227);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int n = 0; n < 300; n += 1 + n / 16) {
+    for (const double scale : {1e-3, 1.0, 1e6}) {
+      std::vector<double> x(n), y(n);
+      std::vector<char> use(n);
+      for (int i = 0; i < n; ++i) {
+        x[i] = scale * unit(random);
+        y[i] = scale * unit(random);
+        use[i] = unit(random) < 0.6 ? 1 : 0;
+      }
+      for (const char* mask : {static_cast<const char*>(nullptr), static_cast<const char*>(use.data())}) {
+        const TCircleSums packed = SumCirclePoints(x.data(), y.data(), mask, n);
+        const TCircleSums plain = SumCirclePointsPlain(x.data(), y.data(), mask, n);
+        const double TCircleSums::*fields[] = {&TCircleSums::Sxx,  &TCircleSums::Sxy,  &TCircleSums::Sx,
+                                               &TCircleSums::Syy,  &TCircleSums::Sy,   &TCircleSums::Count,
+                                               &TCircleSums::SxRR, &TCircleSums::SyRR, &TCircleSums::SRR};
+        for (const auto field : fields) {
+          ASSERT_EQ(std::bit_cast<uint64_t>(packed.*field), std::bit_cast<uint64_t>(plain.*field))
+              << "n " << n << ", scale " << scale << ", mask " << (mask != nullptr);
+        }
+      }
+    }
+  }
+}
+
 // The robust fit against its plain form, bit for bit, on edge-like profiles: a
 // rounding between flanks with roughness, spikes, gaps of invalid points and
 // heights far from zero, under fractions and factors that end the rounds in every
