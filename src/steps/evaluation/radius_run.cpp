@@ -87,6 +87,7 @@ void TRadiusRun::AllocateAbscissae() {
   X.resize(static_cast<size_t>(n));
   centeredX_.resize(static_cast<size_t>(n));
   centeredZ_.resize(static_cast<size_t>(n));
+  spreadX_.resize(4 * static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) X[i] = (i - int64_t{Settings.ZeroId}) * Settings.Step;
 }
 

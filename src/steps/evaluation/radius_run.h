@@ -131,6 +131,8 @@ struct TRadiusRun {
   // Scratch for the centred coordinates of one fit, N each.
   mutable std::vector<double> centeredX_;
   mutable std::vector<double> centeredZ_;
+  // Scratch for the abscissae of a window shared by all cut lines, 4 N.
+  mutable std::vector<double> spreadX_;
 };
 
 // Fraction and outlier factors of the final robust fits from the form factor. At 0.4
