@@ -287,7 +287,7 @@ double FitRobust(const double* x, const double* y, const char* valid, int n, dou
 }  // namespace
 
 TCircleSums SumCirclePointsPlain(const double* x, const double* y, const char* use, int n) noexcept {
-  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
+  SARVELS_DCHECK(n == 0 || (x != nullptr && y != nullptr && n > 0));
   TCircleSums s;
   for (int i = 0; i < n; ++i) {
     if (!IsUsed(use, i)) continue;
@@ -313,7 +313,7 @@ TCircleSums SumCirclePointsPlain(const double* x, const double* y, const char* u
 // (x y as y x and x^2 + y^2 as y^2 + x^2 in the high lanes, the same numbers: IEEE
 // sums and products do not depend on the order of their two operands).
 TCircleSums SumCirclePoints(const double* x, const double* y, const char* use, int n) noexcept {
-  SARVELS_DCHECK(x != nullptr && y != nullptr && n >= 0);
+  SARVELS_DCHECK(n == 0 || (x != nullptr && y != nullptr && n > 0));
   __m128d squares = _mm_setzero_pd(), plain = squares, timesRR = squares, productRR = squares;
   double count = 0;
   for (int i = 0; i < n; ++i) {
