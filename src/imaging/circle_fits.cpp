@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/debug_check.h"
@@ -145,8 +146,8 @@ template <bool kFast>
 class TTrimmingRound {
  public:
   // residuals holds one element per point (unused by the plain form).
-  TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, std::vector<double>& residuals,
-                 double lowFactor, double highFactor)
+  TTrimmingRound(const double* x, const double* y, std::vector<char>& keep, double* residuals, double lowFactor,
+                 double highFactor)
       : x_(x), y_(y), keep_(keep), residuals_(residuals), lowFactor_(lowFactor), highFactor_(highFactor),
         last_(Size() - 1) {}
 
@@ -165,7 +166,7 @@ class TTrimmingRound {
     }
     SARVELS_DCHECK(circle_.count > 0);
     const double sum = StoreResiduals(x_ + first_, y_ + first_, keep_.data() + first_, End() - first_, circle_,
-                                      radius_, residuals_.data() + first_);
+                                      radius_, residuals_ + first_);
     meanDeviation_ = sum / circle_.count;
     return true;
   }
@@ -234,7 +235,7 @@ class TTrimmingRound {
   const double* x_;
   const double* y_;
   std::vector<char>& keep_;
-  std::vector<double>& residuals_;
+  double* residuals_;
   double lowFactor_;
   double highFactor_;
   TAlgebraicCircle circle_;
@@ -254,22 +255,27 @@ double FitRobust(const double* x, const double* y, const char* valid, int n, dou
   highFactor = std::clamp(highFactor, 0.5, 10.0);
 
   std::vector<char> keep;
-  std::vector<double> residuals;
+  std::unique_ptr<double[]> residuals;  // each written before it is read
+  int kept = n;
   try {
-    keep.resize(static_cast<size_t>(n));
-    if (kFast) residuals.resize(static_cast<size_t>(n));
+    if (valid == nullptr) {
+      keep.assign(static_cast<size_t>(n), 1);
+    } else {
+      keep.resize(static_cast<size_t>(n));
+      kept = 0;
+      for (int i = 0; i < n; ++i) {
+        keep[i] = valid[i] != 0 ? 1 : 0;
+        kept += keep[i];
+      }
+    }
+    if (kFast) residuals.reset(new double[static_cast<size_t>(n)]);
   } catch (...) {
     return Fail(cx, cy);
-  }
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    keep[i] = IsUsed(valid, i) ? 1 : 0;
-    kept += keep[i];
   }
   if (kept < 3) return Fail(cx, cy);
   const int minKeep = std::max(3, TruncToInt(kept * fraction));  // NaN fraction: 3
 
-  TTrimmingRound<kFast> round(x, y, keep, residuals, lowFactor, highFactor);
+  TTrimmingRound<kFast> round(x, y, keep, residuals.get(), lowFactor, highFactor);
   for (;;) {
     if (!round.Fit()) return Fail(cx, cy);
     int removed = round.TrimEnd(+1) + round.TrimEnd(-1);
