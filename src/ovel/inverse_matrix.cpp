@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ovel/ovel.h"
+#include "ovel/power_of_two.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ bool Ovel_InverseMatrix(const double* a, double* inverse, int32_t order) {
     exponent[r] = std::ilogb(largest);
     double squares = 0;
     for (int c = 0; c < kOrder; ++c) {
-      b[kOrder * r + c] = std::ldexp(a[kOrder * r + c], -exponent[r]);
+      b[kOrder * r + c] = ScaleByPowerOfTwo(a[kOrder * r + c], -exponent[r]);
       squares += b[kOrder * r + c] * b[kOrder * r + c];
     }
     rowLengths *= std::sqrt(squares);
@@ -54,7 +55,7 @@ bool Ovel_InverseMatrix(const double* a, double* inverse, int32_t order) {
   };
   double result[9];
   for (int i = 0; i < 9; ++i) {
-    result[i] = std::ldexp(scaled[i], -exponent[i % kOrder]);
+    result[i] = ScaleByPowerOfTwo(scaled[i], -exponent[i % kOrder]);
     if (!std::isfinite(result[i])) return false;
   }
   for (int i = 0; i < 9; ++i) inverse[i] = result[i];
