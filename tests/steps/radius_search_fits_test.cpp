@@ -52,6 +52,7 @@ struct TSearchRun {
 // Roundings of random radii 3 mm above zero with a few digits of roughness, and lines
 // of pure noise (fits of any radius, or none), over windows from too short for a
 // circle to longer than the line; an odd number of lines leaves one for the plain lane.
+// Then the same over random valid samples.
 TEST(RadiusSearchFits, GiveTheRadiiOfThePlainFitBitForBit) {
   TSearchRun search(7, 401, 0.002);
   std::mt19937 random(20261227);
@@ -66,6 +67,12 @@ TEST(RadiusSearchFits, GiveTheRadiiOfThePlainFitBitForBit) {
     }
   }
   for (int32_t length : {0, 2, 5, 6, 7, 40, 151, 400, 401, 1000}) search.ExpectSearchRadiiOfFitCircle(length);
+  // The validity fits: each line over its own valid samples, a few of them too few.
+  search.run.ValidityFits = true;
+  for (int32_t k = 0; k < 7; ++k) {
+    for (int32_t i = 0; i < 401; ++i) search.valid[k][i] = unit(random) < (k == 5 ? 0.01 : 0.8) ? 1 : 0;
+  }
+  for (int32_t length : {0, 6, 20, 151, 1000}) search.ExpectSearchRadiiOfFitCircle(length);
 }
 
 // Collinear heights have no circle: every lane fails as the plain fit does.

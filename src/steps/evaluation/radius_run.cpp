@@ -152,6 +152,15 @@ TFittedCircle TRadiusRun::FitCircle(int32_t k, TFitWindow window) const {
                     });
 }
 
+double TRadiusRun::SearchRadius(int32_t k, TFitWindow window) const {
+  const auto fit = [](const double* x, const double* z, const char* valid, int n, double* cx, double* cz) {
+    const TCircleSums sums = SumCirclePoints(x, z, valid, n);
+    if (sums.Count < 3) return 0.0;  // as ProfileCircleFit and ProfileCircleFitValid fail
+    return CircleFromSums(sums, cx, cz);
+  };
+  return FitCentered(k, window, ValidityFits, fit).Radius;
+}
+
 TFittedCircle TRadiusRun::FitCircleRobust(int32_t k, TFitWindow window, double fraction, double lowFactor,
                                           double highFactor) const {
   return FitCentered(k, window, ValidityFits,

@@ -127,6 +127,8 @@ struct TRadiusRun {
  private:
   template <class Fit>
   TFittedCircle FitCentered(int32_t k, TFitWindow window, bool withValidity, Fit fit) const;
+  // The radius of FitCircle without the mean deviation, which the searches do not use.
+  double SearchRadius(int32_t k, TFitWindow window) const;
 
   // Scratch for the centred coordinates of one fit, N each.
   mutable std::vector<double> centeredX_;

@@ -5,7 +5,9 @@
 // height sums are built per line, two lines at a time in the two lanes of SSE2
 // registers. Each lane runs the operations of TRadiusRun::FitCircle (centring on the
 // window's mean point, then ProfileCircleFit's sums) in their order, so every radius
-// has the bits of the plain form, which stays the reference.
+// has the bits of the plain form, which stays the reference. With bend correction or
+// validity fits each line has a window of its own, fitted alone without the mean
+// deviation.
 
 #include <vector>
 
@@ -171,7 +173,7 @@ void TRadiusRun::SearchRadii(int32_t s, int32_t length, std::vector<double>& rad
   radii.assign(static_cast<size_t>(lines), 0.0);
   if (Bend || ValidityFits) {
     for (int32_t k = 0; k < lines; ++k) {
-      if (LineTakesPart(s, k)) radii[k] = FitCircle(k, SearchWindow(s, k, length)).Radius;
+      if (LineTakesPart(s, k)) radii[k] = SearchRadius(k, SearchWindow(s, k, length));
     }
     return;
   }
