@@ -70,8 +70,9 @@ double CircleFromSums(const TCircleSums& sums, double* cx, double* cy) noexcept;
 // three points; NaN factors mark no outlier.
 double ProfileCircleFitRobust(const double* x, const double* y, const char* valid, int n, double* cx, double* cy,
                               double fraction, double lowFactor, double highFactor) noexcept;
-// The same fit computed one point at a time, the reference of the tests: the robust
-// fit computes the residuals of a round two at a time, once, and counts the points
-// it removes.
+// The same fit computed one point at a time over all points, the reference of the
+// tests. ProfileCircleFitRobust gives the same bits faster: it builds each round's
+// sums with SumCirclePoints and its residuals two at a time, once per round, over the
+// span of the points still kept, and counts the points it removes.
 double ProfileCircleFitRobustPlain(const double* x, const double* y, const char* valid, int n, double* cx,
                                    double* cy, double fraction, double lowFactor, double highFactor) noexcept;
