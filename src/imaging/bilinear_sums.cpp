@@ -92,8 +92,9 @@ void AddTwoSharesToFour(float* sums, float* weights, const double* a, const floa
 }  // namespace
 
 TBilinearSums::TBilinearSums(const TImBuf& img, const TRoi& region)
-    : sums_(NewBlock<float>(img.Count)),
-      weights_(NewBlock<float>(img.Count)),
+    : block_(NewBlock<float>(2 * static_cast<int64_t>(img.Count))),
+      sums_(block_.get()),
+      weights_(block_.get() + img.Count),
       sizeX_(img.SizeX),
       count_(img.Count),
       lastColumn_(region.Right - 1),
@@ -104,8 +105,8 @@ void TBilinearSums::ZeroRows(int32_t row) {
   if (row > rows) row = rows;
   const ptrdiff_t first = static_cast<ptrdiff_t>(zeroedRows_) * sizeX_;
   const ptrdiff_t n = static_cast<ptrdiff_t>(row - zeroedRows_) * sizeX_;
-  std::fill_n(sums_.get() + first, n, 0.0f);
-  std::fill_n(weights_.get() + first, n, 0.0f);
+  std::fill_n(sums_ + first, n, 0.0f);
+  std::fill_n(weights_ + first, n, 0.0f);
   zeroedRows_ = row;
 }
 
@@ -156,7 +157,7 @@ void TBilinearSums::SpreadRun(const TLandings& landings, int32_t p, int32_t n) {
   const ptrdiff_t k = static_cast<ptrdiff_t>(landings.j[p]) * sizeX_ + landings.i[p];
   ZeroRowsBefore(landings.j[p] + 2);
   const auto row = [&](ptrdiff_t cell, int own, int next) {
-    SpreadRunRow(sums_.get() + cell, weights_.get() + cell, landings.share[own] + p, landings.weight[own] + p,
+    SpreadRunRow(sums_ + cell, weights_ + cell, landings.share[own] + p, landings.weight[own] + p,
                  landings.share[next] + p, landings.weight[next] + p, n);
   };
   row(k, TLandings::kUpperLeft, TLandings::kUpperRight);
@@ -218,8 +219,8 @@ void TBilinearSums::Resolve(const TDigitRule& rule, int16_t* digits, uint8_t* re
   int32_t k = 0;
   // Hand-written: the compiler does not vectorize the saturating conversions.
   if (VectorLoopsEnabled()) {
-    const float* sums = sums_.get();
-    const float* weights = weights_.get();
+    const float* sums = sums_;
+    const float* weights = weights_;
     for (; k + 8 <= count_; k += 8) {
       __m128 weightsLow, weightsHigh;
       const __m128i low = FourDigits(rule, sums + k, weights + k, &weightsLow);

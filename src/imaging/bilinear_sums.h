@@ -110,8 +110,11 @@ class TBilinearSums {
   void SpreadRun(const TLandings& landings, int32_t p, int32_t n);
   int32_t RunEnd(const TLandings& landings, int32_t q, int32_t count) const;
 
-  std::unique_ptr<float[]> sums_;
-  std::unique_ptr<float[]> weights_;
+  // Both planes in one block, the sums first: one allocation as large as an
+  // interleaved layout's, which the allocator serves again from one call to the next.
+  std::unique_ptr<float[]> block_;
+  float* sums_;
+  float* weights_;
   int32_t sizeX_;
   int32_t count_;
   int32_t lastColumn_;
