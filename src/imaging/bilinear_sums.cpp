@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "base/rounding.h"
@@ -50,12 +51,55 @@ __m128d AddHalfAwayFromZero(__m128d v) {
   return _mm_add_pd(v, half);
 }
 
+// The level of a shifted mean height, shifted / scaleZ, as a division would give it
+// or as a product with the scale's reciprocal where that provably rounds to the same
+// digit. With the scale and its reciprocal normal numbers, the product and the
+// quotient differ from the exact shifted / scaleZ by one rounding (quotient) or two
+// (reciprocal, product), so from each other by less than 3.01 * 2^-53 of their size,
+// or by less than the smallest subnormal where they are that small, and they have
+// the same sign. Below 40000 that is less than 2e-11, so where the product lies
+// farther than kHalfMargin from every point k + 0.5 both lie between the same two
+// such points, and halves away from zero round both to the same integer (the
+// rounding is monotone and constant between them). From 40000 on, and for a NaN
+// (which the minimum below passes over to 40000; the quotient is a NaN too), both
+// saturate alike.
+class TLevelDivision {
+ public:
+  explicit TLevelDivision(double scaleZ)
+      : scale_(_mm_set1_pd(scaleZ)),
+        reciprocal_(_mm_set1_pd(1.0 / scaleZ)),
+        useReciprocal_(std::fabs(scaleZ) > 1e-300 && std::fabs(scaleZ) < 1e300) {}
+
+  __m128d Level(__m128d shifted) const {
+    // Hand-written: a division each two cells was half the time of resolving.
+    if (useReciprocal_) {
+      const __m128d product = _mm_mul_pd(shifted, reciprocal_);
+      if (FarFromHalves(product)) return product;
+    }
+    return _mm_div_pd(shifted, scale_);
+  }
+
+ private:
+  static constexpr double kHalfMargin = 1.0 / (1 << 20);
+
+  static bool FarFromHalves(__m128d level) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d size = _mm_min_pd(_mm_andnot_pd(sign, level), _mm_set1_pd(40000.0));
+    const __m128d fraction = _mm_sub_pd(size, _mm_cvtepi32_pd(_mm_cvttpd_epi32(size)));
+    const __m128d distance = _mm_andnot_pd(sign, _mm_sub_pd(fraction, _mm_set1_pd(0.5)));
+    return _mm_movemask_pd(_mm_cmpgt_pd(distance, _mm_set1_pd(kHalfMargin))) == 3;
+  }
+
+  __m128d scale_, reciprocal_;
+  bool useReciprocal_;
+};
+
 // The digits of two means (the 32-bit integers in the low half).
-__m128i DigitsOf(const TDigitRule& rule, __m128d mean) {
+__m128i DigitsOf(const TDigitRule& rule, const TLevelDivision& division, __m128d mean) {
   __m128d rounded;
   if (rule.kind == TDigitRule::Kind::Height) {
     const __m128d shifted = rule.withOffset ? _mm_sub_pd(mean, _mm_set1_pd(rule.offsetZ)) : mean;
-    rounded = AddHalfAwayFromZero(_mm_div_pd(shifted, _mm_set1_pd(rule.scaleZ)));
+    rounded = AddHalfAwayFromZero(division.Level(shifted));
   } else {
     rounded = _mm_add_pd(mean, _mm_set1_pd(0.5));
   }
@@ -63,14 +107,15 @@ __m128i DigitsOf(const TDigitRule& rule, __m128d mean) {
 }
 
 // The means of four cells as four 32-bit integer digits, and the cells' weights.
-__m128i FourDigits(const TDigitRule& rule, const float* sums, const float* weights, __m128* weightsOut) {
+__m128i FourDigits(const TDigitRule& rule, const TLevelDivision& division, const float* sums, const float* weights,
+                   __m128* weightsOut) {
   const __m128 s = _mm_loadu_ps(sums);
   const __m128 w = _mm_loadu_ps(weights);
   *weightsOut = w;
   // A cell without weight divides by 0 here; its digit is replaced by 0 below.
   const __m128d low = _mm_div_pd(_mm_cvtps_pd(s), _mm_cvtps_pd(w));
   const __m128d high = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), _mm_cvtps_pd(_mm_movehl_ps(w, w)));
-  return _mm_unpacklo_epi64(DigitsOf(rule, low), DigitsOf(rule, high));
+  return _mm_unpacklo_epi64(DigitsOf(rule, division, low), DigitsOf(rule, division, high));
 }
 
 // Four cells take the shares a[0..3] and then b[0..3] (doubles) and the weights
@@ -221,10 +266,11 @@ void TBilinearSums::Resolve(const TDigitRule& rule, int16_t* digits, uint8_t* re
   if (VectorLoopsEnabled()) {
     const float* sums = sums_;
     const float* weights = weights_;
+    const TLevelDivision division(rule.scaleZ);
     for (; k + 8 <= count_; k += 8) {
       __m128 weightsLow, weightsHigh;
-      const __m128i low = FourDigits(rule, sums + k, weights + k, &weightsLow);
-      const __m128i high = FourDigits(rule, sums + k + 4, weights + k + 4, &weightsHigh);
+      const __m128i low = FourDigits(rule, division, sums + k, weights + k, &weightsLow);
+      const __m128i high = FourDigits(rule, division, sums + k + 4, weights + k + 4, &weightsHigh);
       const __m128 zero = _mm_setzero_ps();
       const __m128i hit = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(weightsLow, zero)),
                                           _mm_castps_si128(_mm_cmpgt_ps(weightsHigh, zero)));

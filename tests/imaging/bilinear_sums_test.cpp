@@ -12,6 +12,7 @@
 
 #include "imaging/bilinear_sums.h"
 #include "imaging/height_image.h"
+#include "imaging/vector_loops.h"
 #include "reference/random_images.h"
 
 namespace {
@@ -113,6 +114,43 @@ TEST(BilinearSumsTest, BlocksOfLandingsSpreadAsThePointsOneByOne) {
       EXPECT_EQ(actual.bits, expected.bits);
     });
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Means close to the midpoints between two digits, as heights of many scales, with
+// and without an offset, and beyond the digit range: each pixel receives one point
+// of weight 1 (landing on the pixel itself), so its mean is the point's value in
+// single precision. The vector loops must round every one as the plain division.
+TEST(BilinearSumsTest, HeightDigitsOfMeansNearMidpointsAsTheDivision) {
+  std::mt19937 random(8);
+  std::uniform_int_distribution<int> digit(-34000, 34000), smallDigit(-80, 80), pick(0, 4);
+  std::uniform_real_distribution<double> jitter(-0.5, 0.5);
+  const double nudges[] = {0, 1e-12, -1e-9, 1e-7, -1e-5};
+  constexpr int kSizeX = 64, kSizeY = 16;
+  TImBuf img;
+  img.Alloc(kSizeX, kSizeY, 1);
+  const TRoi region{0, 0, kSizeX, kSizeY};
+  for (const double scale : {1.0, 0.5, 0.1, 0.001, 0.0001, 1.0 / 3, 0.002, -0.01, 3e-310, 1e301}) {
+    for (const bool withOffset : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << (withOffset ? " with offset" : ""));
+      const TBilinearSums::TDigitRule rule{TBilinearSums::TDigitRule::Kind::Height, scale, 0.37, withOffset};
+      std::vector<double> values;
+      for (int k = 0; k < img.Count; ++k) {
+        const int p = pick(random);
+        const double level = (p < 2 ? smallDigit(random) : digit(random)) + (p == 4 ? jitter(random) : 0.5);
+        values.push_back((level + nudges[k % 5]) * scale + (withOffset ? 0.37 : 0));
+      }
+      std::vector<int16_t> expected, actual;
+      for (const bool vector : {false, true}) {
+        EnableVectorLoops(vector);
+        TBilinearSums sums(img, region);
+        for (int k = 0; k < img.Count; ++k) sums.Spread(k % kSizeX, k / kSizeX, values[k]);
+        std::vector<int16_t>& digits = vector ? actual : expected;
+        digits.resize(img.Count);
+        sums.Resolve(rule, digits.data(), nullptr);
+      }
+      EXPECT_EQ(actual, expected);
+    }
   }
 }
 
