@@ -70,7 +70,7 @@ class TLevelDivision {
         reciprocal_(_mm_set1_pd(1.0 / scaleZ)),
         useReciprocal_(std::fabs(scaleZ) > 1e-300 && std::fabs(scaleZ) < 1e300) {}
 
-  __m128d Level(__m128d shifted) const {
+  [[gnu::always_inline]] __m128d Level(__m128d shifted) const {
     // Hand-written: a division each two cells was half the time of resolving.
     if (useReciprocal_) {
       const __m128d product = _mm_mul_pd(shifted, reciprocal_);
@@ -82,7 +82,7 @@ class TLevelDivision {
  private:
   static constexpr double kHalfMargin = 1.0 / (1 << 20);
 
-  static bool FarFromHalves(__m128d level) {
+  [[gnu::always_inline]] static bool FarFromHalves(__m128d level) {
     const __m128d sign = _mm_set1_pd(-0.0);
     const __m128d size = _mm_min_pd(_mm_andnot_pd(sign, level), _mm_set1_pd(40000.0));
     const __m128d fraction = _mm_sub_pd(size, _mm_cvtepi32_pd(_mm_cvttpd_epi32(size)));
@@ -95,7 +95,8 @@ class TLevelDivision {
 };
 
 // The digits of two means (the 32-bit integers in the low half).
-__m128i DigitsOf(const TDigitRule& rule, const TLevelDivision& division, __m128d mean) {
+// Inlined, as FourDigits: as calls they reload the rule and the scale each time.
+[[gnu::always_inline]] inline __m128i DigitsOf(const TDigitRule& rule, const TLevelDivision& division, __m128d mean) {
   __m128d rounded;
   if (rule.kind == TDigitRule::Kind::Height) {
     const __m128d shifted = rule.withOffset ? _mm_sub_pd(mean, _mm_set1_pd(rule.offsetZ)) : mean;
@@ -107,8 +108,8 @@ __m128i DigitsOf(const TDigitRule& rule, const TLevelDivision& division, __m128d
 }
 
 // The means of four cells as four 32-bit integer digits, and the cells' weights.
-__m128i FourDigits(const TDigitRule& rule, const TLevelDivision& division, const float* sums, const float* weights,
-                   __m128* weightsOut) {
+[[gnu::always_inline]] inline __m128i FourDigits(const TDigitRule& rule, const TLevelDivision& division,
+                                                const float* sums, const float* weights, __m128* weightsOut) {
   const __m128 s = _mm_loadu_ps(sums);
   const __m128 w = _mm_loadu_ps(weights);
   *weightsOut = w;

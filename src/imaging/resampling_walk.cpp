@@ -73,6 +73,34 @@ void StorePair(const TPair& pair, int32_t p, TLandings& to) {
   StoreCorner(_mm_mul_ps(fx, fy), pair.value, p, TLandings::kLowerRight, to);
 }
 
+// StoreCorner for the four pixels from p, the values of the pairs from p and p + 2.
+void StoreQuadCorner(__m128 weights, __m128d left, __m128d right, int32_t p, int corner, TLandings& to) {
+  _mm_store_ps(to.weight[corner] + p, weights);
+  _mm_store_pd(to.share[corner] + p, _mm_mul_pd(_mm_cvtps_pd(weights), left));
+  _mm_store_pd(to.share[corner] + p + 2, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(weights, weights)), right));
+}
+
+// StorePair of two pairs at p and p + 2, the single-precision work four lanes wide.
+void StoreQuad(const TPair& left, const TPair& right, int32_t p, TLandings& to) {
+  const __m128i iLeft = _mm_cvttpd_epi32(left.qx), iRight = _mm_cvttpd_epi32(right.qx);
+  const __m128i jLeft = _mm_cvttpd_epi32(left.qy), jRight = _mm_cvttpd_epi32(right.qy);
+  const int landed = left.landed | right.landed << 2;
+  const __m128i bit = _mm_set_epi32(8, 4, 2, 1);
+  const __m128i lanes = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(landed), bit), bit);
+  const __m128i j = _mm_or_si128(_mm_and_si128(lanes, _mm_unpacklo_epi64(jLeft, jRight)), _mm_andnot_si128(lanes, _mm_set1_epi32(-1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to.i + p), _mm_unpacklo_epi64(iLeft, iRight));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to.j + p), j);
+  const auto fraction = [](__m128d q, __m128i whole) { return _mm_cvtpd_ps(_mm_sub_pd(q, _mm_cvtepi32_pd(whole))); };
+  const __m128 fx = _mm_movelh_ps(fraction(left.qx, iLeft), fraction(right.qx, iRight));
+  const __m128 fy = _mm_movelh_ps(fraction(left.qy, jLeft), fraction(right.qy, jRight));
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 restX = _mm_sub_ps(one, fx), restY = _mm_sub_ps(one, fy);
+  StoreQuadCorner(_mm_mul_ps(restX, restY), left.value, right.value, p, TLandings::kUpperLeft, to);
+  StoreQuadCorner(_mm_mul_ps(fx, restY), left.value, right.value, p, TLandings::kUpperRight, to);
+  StoreQuadCorner(_mm_mul_ps(restX, fy), left.value, right.value, p, TLandings::kLowerLeft, to);
+  StoreQuadCorner(_mm_mul_ps(fx, fy), left.value, right.value, p, TLandings::kLowerRight, to);
+}
+
 // The landing of one pixel at p, in the plain form.
 void StoreOne(double qx, double qy, double value, int32_t p, TLandings& to) {
   const auto i = static_cast<int32_t>(qx);
@@ -133,32 +161,50 @@ void WalkValidated(const TWalk& walk, const TdCS3D& cs, const TInlineConversions
       const double* columnX = partX + blockFirst;
       const double* columnY = partY + blockFirst;
       const double* columnZ = partZ + blockFirst;
-      int32_t p = 0;
-      // Hand-written: two pixels share every double-precision operation, which the
-      // compiler does not see through the per-pixel branches.
-      for (; p + 2 <= n; p += 2) {
-        const int validBits = (valid[p] != 0) | (valid[p + 1] != 0) << 1;
-        if (validBits == 0) {
-          landings.j[p] = landings.j[p + 1] = -1;
-          continue;
-        }
+      // Where the pair at p lands; landed 0 when neither pixel spreads anything.
+      // Inlined: as a call it would reach every constant through the closure.
+      const auto landPair = [&](int32_t p) __attribute__((always_inline)) {
+        TPair pair;
+        pair.landed = (valid[p] != 0) | (valid[p + 1] != 0) << 1;
+        if (pair.landed == 0) return pair;
         const __m128d dz = _mm_sub_pd(Heights(heights + p, conversions), rows.originZ);
         const __m128d localX = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(columnX + p), rowX), _mm_mul_pd(rows.mx, dz));
         const __m128d localY = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(columnY + p), rowY), _mm_mul_pd(rows.my, dz));
-        TPair pair;
         pair.qx = _mm_div_pd(_mm_add_pd(localX, originX), scaleX);
         pair.qy = _mm_div_pd(_mm_add_pd(localY, originY), scaleY);
         const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(pair.qx, zero), _mm_cmplt_pd(pair.qx, sizeX)),
                                           _mm_and_pd(_mm_cmpge_pd(pair.qy, zero), _mm_cmplt_pd(pair.qy, sizeY)));
-        pair.landed = validBits & _mm_movemask_pd(inside);
-        if (pair.landed == 0) {
-          landings.j[p] = landings.j[p + 1] = -1;
-          continue;
-        }
+        pair.landed &= _mm_movemask_pd(inside);
         if (walk.values) {
           pair.value = RawValues(walk.values + first + p);
         } else {
           pair.value = _mm_add_pd(_mm_add_pd(_mm_loadu_pd(columnZ + p), rowZ), _mm_mul_pd(rows.mz, dz));
+        }
+        return pair;
+      };
+      int32_t p = 0;
+      // Hand-written: two pixels share every double-precision operation and four
+      // every single-precision one, which the compiler does not see through the
+      // per-pixel branches.
+      for (; p + 4 <= n; p += 4) {
+        uint32_t four;
+        std::memcpy(&four, valid + p, sizeof four);
+        TPair left, right;
+        if (four != 0) {
+          left = landPair(p);
+          right = landPair(p + 2);
+        }
+        if (four == 0 || (left.landed | right.landed) == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(landings.j + p), _mm_set1_epi32(-1));
+          continue;
+        }
+        StoreQuad(left, right, p, landings);
+      }
+      for (; p + 2 <= n; p += 2) {
+        const TPair pair = landPair(p);
+        if (pair.landed == 0) {
+          landings.j[p] = landings.j[p + 1] = -1;
+          continue;
         }
         StorePair(pair, p, landings);
       }
