@@ -144,8 +144,8 @@ void WalkValidated(const TWalk& walk, const TdCS3D& cs, const TInlineConversions
   const __m128d originX = _mm_set1_pd(conversions.originX), originY = _mm_set1_pd(conversions.originY);
   const __m128d scaleX = _mm_set1_pd(conversions.scaleX), scaleY = _mm_set1_pd(conversions.scaleY);
   const __m128d sizeX = _mm_set1_pd(conversions.sizeX), sizeY = _mm_set1_pd(conversions.sizeY);
-  const std::unique_ptr<TLandings> block(new TLandings);
-  TLandings& landings = *block;
+  const std::unique_ptr<TLandings[]> block(NewBlock<TLandings>(1));  // no memory: -2
+  TLandings& landings = block[0];
   double y = walk.start.y;
   for (int32_t row = r.Top; row < r.Bottom; ++row, y += walk.stepY) {
     const TLocalFrame::TParts rowParts = frame.RowParts(y);
