@@ -107,12 +107,11 @@ class TLevelDivision {
   return _mm_cvttpd_epi32(LimitForPacking(rounded));
 }
 
-// The means of four cells as four 32-bit integer digits, and the cells' weights.
+// The means of four cells as four 32-bit integer digits.
 [[gnu::always_inline]] inline __m128i FourDigits(const TDigitRule& rule, const TLevelDivision& division,
-                                                const float* sums, const float* weights, __m128* weightsOut) {
+                                                const float* sums, const float* weights) {
   const __m128 s = _mm_loadu_ps(sums);
   const __m128 w = _mm_loadu_ps(weights);
-  *weightsOut = w;
   // A cell without weight divides by 0 here; its digit is replaced by 0 below.
   const __m128d low = _mm_div_pd(_mm_cvtps_pd(s), _mm_cvtps_pd(w));
   const __m128d high = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), _mm_cvtps_pd(_mm_movehl_ps(w, w)));
@@ -269,13 +268,19 @@ void TBilinearSums::Resolve(const TDigitRule& rule, int16_t* digits, uint8_t* re
     const float* weights = weights_;
     const TLevelDivision division(rule.scaleZ);
     for (; k + 8 <= count_; k += 8) {
-      __m128 weightsLow, weightsHigh;
-      const __m128i low = FourDigits(rule, division, sums + k, weights + k, &weightsLow);
-      const __m128i high = FourDigits(rule, division, sums + k + 4, weights + k + 4, &weightsHigh);
       const __m128 zero = _mm_setzero_ps();
-      const __m128i hit = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(weightsLow, zero)),
-                                          _mm_castps_si128(_mm_cmpgt_ps(weightsHigh, zero)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + k), _mm_and_si128(_mm_packs_epi32(low, high), hit));
+      const __m128i hit = _mm_packs_epi32(_mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(weights + k), zero)),
+                                          _mm_castps_si128(_mm_cmpgt_ps(_mm_loadu_ps(weights + k + 4), zero)));
+      // A pixel that received nothing is 0 whatever its quotient: eight of them
+      // together (outside the landed area, in the holes of the input mask) skip
+      // the divisions.
+      __m128i eight = _mm_setzero_si128();
+      if (_mm_movemask_epi8(hit) != 0) {
+        const __m128i low = FourDigits(rule, division, sums + k, weights + k);
+        const __m128i high = FourDigits(rule, division, sums + k + 4, weights + k + 4);
+        eight = _mm_and_si128(_mm_packs_epi32(low, high), hit);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + k), eight);
       if (received) {
         const __m128i bytes = _mm_and_si128(_mm_packs_epi16(hit, hit), _mm_set1_epi8(1));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(received + k), bytes);
