@@ -84,10 +84,10 @@ void StoreQuadCorner(__m128 weights, __m128d left, __m128d right, int32_t p, int
 void StoreQuad(const TPair& left, const TPair& right, int32_t p, TLandings& to) {
   const __m128i iLeft = _mm_cvttpd_epi32(left.qx), iRight = _mm_cvttpd_epi32(right.qx);
   const __m128i jLeft = _mm_cvttpd_epi32(left.qy), jRight = _mm_cvttpd_epi32(right.qy);
-  const int landed = left.landed | right.landed << 2;
   const __m128i bit = _mm_set_epi32(8, 4, 2, 1);
-  const __m128i lanes = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(landed), bit), bit);
-  const __m128i j = _mm_or_si128(_mm_and_si128(lanes, _mm_unpacklo_epi64(jLeft, jRight)), _mm_andnot_si128(lanes, _mm_set1_epi32(-1)));
+  const __m128i landed = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(left.landed | right.landed << 2), bit), bit);
+  // All bits set (-1) where a pixel did not land.
+  const __m128i j = _mm_or_si128(_mm_unpacklo_epi64(jLeft, jRight), _mm_xor_si128(landed, _mm_set1_epi32(-1)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to.i + p), _mm_unpacklo_epi64(iLeft, iRight));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to.j + p), j);
   const auto fraction = [](__m128d q, __m128i whole) { return _mm_cvtpd_ps(_mm_sub_pd(q, _mm_cvtepi32_pd(whole))); };
