@@ -158,8 +158,10 @@ void WalkPixels(const TWalk& walk, const TdCS3D& cs, const Conversions& conversi
   }
 }
 
-// The walk of a validated image, two pixels at a time with the vector loops on;
-// the same sums as WalkPixels with the same conversions. No memory -2.
+// The walk of a validated image with the vector loops on: each row in blocks, where
+// the pixels of a block land computed two at a time, then spread block by block
+// (TBilinearSums::SpreadLandings); the same sums as WalkPixels with the same
+// conversions. No memory -2.
 void WalkValidated(const TWalk& walk, const TdCS3D& cs, const TInlineConversions& conversions, TBilinearSums& sums);
 
 }  // namespace resampling
