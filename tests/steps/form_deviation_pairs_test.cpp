@@ -3,6 +3,8 @@
 // line and on the values where a lane could go its own way: none markers, a point
 // at the circle's centre, quotients at halves, at -0, beyond the int32 range, NaN.
 
+#include "steps/evaluation/form_deviation_pairs.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,7 +16,6 @@
 
 #include "base/plane_geometry.h"
 #include "steps/evaluation/form_deviation_cut.h"
-#include "steps/evaluation/form_deviation_pairs.h"
 
 namespace {
 
