@@ -1,11 +1,11 @@
 #pragma once
-// The per-sample arithmetic of the form deviation's deviation scans, in a plain form
-// and in a form that takes two neighbouring samples at a time with SSE2. Each sample
-// costs two or three divisions and a square root, which limit the scans; one SSE2
-// instruction serves both samples. The pair form performs the plain form's
-// operations lane by lane in the same order, so both give the same bits (the tests
-// compare them). The values are computed for every sample, none markers included:
-// the scans pass over those afterwards.
+// The per-sample arithmetic of the form deviation's leveled profile and deviation
+// scans, in a plain form and in a form that takes two neighbouring samples at a time
+// with SSE2. Each sample costs one to three divisions and up to a square root, and
+// each of those SSE2 instructions serves both samples. The pair form performs the
+// plain form's operations lane by lane in the same order, so both give the same bits
+// (the tests compare them). The values are computed for every sample, none markers
+// included: the scans pass over those afterwards.
 
 #include <cmath>
 #include <cstdint>
