@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -270,6 +272,41 @@ TEST_F(ChamferTest, RunsThroughTheDispatcher) {
   EXPECT_EQ(vrk_CE_GetFunctionState(FunctionGroup::Chamfer), 0);
   EXPECT_TRUE(ResultValid());
   EXPECT_EQ(GetResultSlot(kCriterion).Count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The chamfer fits each band over the span from its first to its last selected
+// sample instead of the whole range: the regression over a profile line must give
+// the same bits either way, whatever the samples outside the span hold.
+TEST(ChamferFitSpan, FitOverTheSelectedSpanEqualsTheFitOverTheRange) {
+  uint32_t random = 99;
+  const auto next = [&random] {
+    random = random * 1664525u + 1013904223u;
+    return random;
+  };
+  for (int32_t trial = 0; trial < 50; ++trial) {
+    TdLBuffer line;
+    line.SetSize(300);
+    line.CreateValid(0);
+    line.SetScaleX(0.002 / 3);
+    line.SetOffsetX(-150 * 0.002 / 3);
+    const int32_t first = static_cast<int32_t>(next() % 120), last = 150 + static_cast<int32_t>(next() % 140);
+    for (int32_t j = 0; j < 300; ++j) {
+      line.Set(j, 1.0 + static_cast<double>(next() % 1000) * 1e-4);
+      line.Valid[j] = j >= first && j <= last && next() % 4 != 0 ? 1 : 0;
+    }
+    line.Valid[first] = line.Valid[last] = 1;
+    const TdLine2D whole(&line, 0, 300), span(&line, first, last - first + 1);
+    ASSERT_TRUE(whole.Valid && span.Valid);
+    const double fields[][2] = {
+        {whole.x, span.x}, {whole.y, span.y}, {whole.DirX, span.DirX}, {whole.DirY, span.DirY}, {whole.Len, span.Len}};
+    for (const auto& pair : fields) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(pair[0]), std::bit_cast<uint64_t>(pair[1])) << trial;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -18,8 +19,10 @@
 #include "engine/rating_words.h"
 #include "engine/result_buffer.h"
 #include "engine/vrk_api.h"
+#include "imaging/profile_filters.h"
 #include "steps/centred_cut_lines.h"
 #include "steps/evaluation/kfactor.h"
+#include "steps/evaluation/kfactor_points.h"
 #include "support/engine_state.h"
 
 namespace {
@@ -631,6 +634,66 @@ TEST_F(KFactorTest, CheckingModesMeasureNothing) {
     EXPECT_EQ(GetLineAs<TDoubleAr>(VRK_LID_KF_LenA, 0).Count, 0);
     EXPECT_EQ(State(), -1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The K-factor smooths only the distances it reads, plus the reach of the two 5-point
+// passes: every sample up to n' - 5 of the passes over the first n' samples must keep
+// the bits it has from the passes over the whole profile.
+TEST(KFactorSmoothingReach, PassesOverAPrefixKeepTheValuesOfTheWholeProfile) {
+  uint32_t random = 5;
+  std::vector<double> whole(600);
+  for (double& v : whole) {
+    random = random * 1664525u + 1013904223u;
+    v = static_cast<double>(random >> 8) * 1e-7;
+  }
+  std::vector<double> smoothed = whole;
+  ProfileMeanSmooth(smoothed.data(), static_cast<int>(smoothed.size()));
+  for (int prefix : {5, 9, 23, 24, 25, 31, 200, 599}) {
+    std::vector<double> part = whole;
+    ProfileMeanSmooth(part.data(), prefix);
+    for (int i = 0; i <= prefix - 5; ++i) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(part[i]), std::bit_cast<uint64_t>(smoothed[i])) << prefix << " " << i;
+    }
+  }
+}
+
+// The area mode may move B far past the samples whose distances the break-off search
+// reads: the area sign must still see the heights up to B. A wedge z = -|x| on its
+// exact flank lines, a pit 0.01 deep within 0.02 of the apex and, far out on the
+// upper flank (beyond the search bound), the profile 0.05 above its line: with a
+// factor that carries B to the last sample, only the upper side's heights sum above 0.
+TEST(KFactorAreaSign, SeesTheHeightsUpToAPointMovedFarOut) {
+  constexpr int32_t kCount = 401, kZeroId = 200;
+  constexpr double kDx = 0.001;
+  std::vector<double> x(kCount), z(kCount);
+  for (int32_t i = 0; i < kCount; ++i) {
+    x[i] = (i - kZeroId) * kDx;
+    z[i] = -std::fabs(x[i]) - (std::fabs(x[i]) < 0.02 ? 0.01 : 0) + (x[i] > 0.1 ? 0.05 : 0);
+  }
+  TKFactorLine line;
+  line.X = x.data();
+  line.Z = z.data();
+  line.Count = kCount;
+  line.ZeroId = kZeroId;
+  line.Step = kDx;
+  TKFactorFlanks flanks;
+  flanks.Lower = SlopeLine(0, 0, 1);
+  flanks.Upper = SlopeLine(0, 0, -1);
+  flanks.Top = TdPoint2D(0, 0);
+  TBreakOffSettings settings;
+  settings.Threshold = 1e-6;
+  settings.AreaMode = true;
+  settings.AreaFactor = 100;
+  TKFactorScratch scratch{std::vector<double>(kCount), std::vector<double>(kCount)};
+  const TKFactorPoints points = MeasureKFactorPoints(line, flanks, {0, 250}, settings, scratch);
+  ASSERT_TRUE(points.Points);
+  EXPECT_EQ(x[kCount - 1], points.B.x);
+  EXPECT_EQ(x[0], points.A.x);
+  EXPECT_EQ(2, points.AreaSign);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/arrays.h"
 #include "base/error.h"
@@ -58,12 +59,13 @@ class TChamferProfile {
   bool ZoneMean(int64_t first, int64_t count, double* mean) const {
     const int64_t begin = std::max<int64_t>(first, 0);
     const int64_t end = std::min<int64_t>(first + std::max<int64_t>(count, 0), Count());
+    const bool* usable = usable_.GetData();
+    const double* z = work_.GetData();
     double sum = 0;
     int32_t used = 0;
     for (int64_t j = begin; j < end; ++j) {
-      const int32_t i = static_cast<int32_t>(j);
-      if (!usable_.Get(i)) continue;
-      sum += work_.Get(i);
+      if (!usable[j]) continue;
+      sum += z[j];
       ++used;
     }
     if (used == 0) return false;
@@ -74,7 +76,10 @@ class TChamferProfile {
   // From now on the fits see the usable samples whose height `keep` accepts.
   template <class Keep>
   void Select(Keep keep) {
-    for (int32_t j = 0; j < Count(); ++j) work_.Valid[j] = usable_.Get(j) && keep(work_.Get(j)) ? 1 : 0;
+    const bool* usable = usable_.GetData();
+    const double* z = work_.GetData();
+    uint8_t* selected = work_.Valid;
+    for (int32_t j = 0; j < Count(); ++j) selected[j] = usable[j] && keep(z[j]) ? 1 : 0;
   }
 
   // The regression line over the selected samples of [first, end). A range that
@@ -82,6 +87,13 @@ class TChamferProfile {
   // gives the default line, which is not valid.
   TdLine2D Fit(int32_t first, int32_t end) {
     if (first < 0 || end > Count() || end - first < 2) return TdLine2D();
+    // The samples left out add nothing to the fit's sums, so the fit over the span
+    // from the first to the last selected sample is the same, and far shorter: the
+    // land and each flank are a small part of the line.
+    const uint8_t* selected = work_.Valid;
+    while (first < end && selected[first] == 0) ++first;
+    while (end > first && selected[end - 1] == 0) --end;
+    if (end - first < 2) return TdLine2D();  // fewer than 2 samples: no fit
     try {
       return TdLine2D(&work_, first, end - first);
     } catch (const TErr&) {

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/error.h"
+#include "base/error_codes.h"
 #include "base/portable_math.h"
 #include "base/rounding.h"
+#include "steps/evaluation/form_deviation_pairs.h"
 
 namespace {
 
@@ -89,19 +92,6 @@ void DrawFlanks(const TFDvGrid& grid, TFDvCut& cut, TTangentSamples t) {
   }
 }
 
-// The foot of the perpendicular from p on a line (infinite) and the vector from
-// the foot to p.
-struct TFoot {
-  TdPoint2D Foot;
-  double Dx, Dz;
-};
-
-TFoot FootOn(const TdLine2D& line, double x, double z) {
-  const double t = (x - line.x) * line.DirX + (z - line.y) * line.DirY;
-  const TdPoint2D foot(line.x + t * line.DirX, line.y + t * line.DirY);
-  return TFoot{foot, x - foot.x, z - foot.y};
-}
-
 // Whether the angle of the perpendicular (dx, dz) from a line exceeds the line's own
 // angle `angle` (both atan2, in (-pi, pi]). The perpendicular lies a quarter turn to
 // the left or the right of the line; only where that quarter turn wraps past pi does
@@ -111,6 +101,20 @@ bool PerpendicularExceeds(const TdLine2D& line, double angle, double dx, double 
   if (side > 0) return angle <= kPi / 2;
   if (side < 0) return angle <= -kPi / 2;
   return pmath::Atan2(dz, dx) > angle;
+}
+
+// Calls visit(j, lane) for the samples j = from .. last - 1 in order, each pair of
+// them first filled by fill(j, both) (both false for a last sample alone), until
+// visit returns true; whether it did.
+template <class Fill, class Visit>
+bool ForSamplePairs(int32_t from, int32_t last, Fill fill, Visit visit) {
+  for (int32_t j = from; j < last; j += 2) {
+    const bool both = j + 1 < last;
+    fill(j, both);
+    if (visit(j, 0)) return true;
+    if (both && visit(j + 1, 1)) return true;
+  }
+  return false;
 }
 
 // The three scans over the measured samples of one cut line, with the running
@@ -126,20 +130,22 @@ class TDeviationScan {
   void LowerFlank() {
     const TdLine2D& lo = cut_.Lo;
     const double angle = lo.Angle();
-    for (int32_t j = cut_.First; j < cut_.Last; ++j) {
-      if (Skipped(j)) continue;
-      const TFoot f = FootOn(lo, grid_.X[j], cut_.Heights[j]);
-      const int32_t k = SampleOf(f.Foot.x);
+    TFDvFeet f;
+    const auto fill = [&](int32_t j, bool both) { FillFeet(lo, j, both, f); };
+    const auto visit = [&](int32_t j, int lane) {
+      if (Skipped(j)) return false;
+      const int32_t k = TruncToInt(f.Position[lane]);
       if (k >= t_.Lo) {
         running_ = j;
-        return;
+        return true;
       }
-      if (k <= cut_.LoArea.First) continue;
-      const double d = std::sqrt(f.Dx * f.Dx + f.Dz * f.Dz);
-      cut_.DeltaZ[k] = PerpendicularExceeds(lo, angle, f.Dx, f.Dz) ? d : -d;
+      if (k <= cut_.LoArea.First) return false;
+      const double d = f.Distance[lane];
+      cut_.DeltaZ[k] = PerpendicularExceeds(lo, angle, f.Dx[lane], f.Dz[lane]) ? d : -d;
       if (k < cut_.LoArea.Dev) Count(lo_, d, k);
-    }
-    running_ = 0;
+      return false;
+    };
+    if (!ForSamplePairs(cut_.First, cut_.Last, fill, visit)) running_ = 0;
   }
 
   // The samples whose ray from the centre meets the circle between the tangent
@@ -147,20 +153,29 @@ class TDeviationScan {
   void CircleArc() {
     const double r = cut_.Radius;
     const TdPoint2D& c = cut_.Center;
-    for (int32_t j = running_; j < cut_.Last; ++j) {
-      if (Skipped(j)) continue;
-      const TdLine2D ray(c, TdPoint2D(grid_.X[j], cut_.Heights[j]));  // -104 at the centre
-      const int32_t k = SampleOf(ray.DirX * r + c.x);
-      if (k < t_.Lo) continue;
+    TFDvRays rays;
+    const auto fill = [&](int32_t j, bool both) {
+      if (both) {
+        RaysFromCenterPair(grid_, c, r, X() + j, H() + j, rays);
+      } else {
+        RaysFromCenterPlain(grid_, c, r, X()[j], H()[j], rays, 0);
+      }
+    };
+    const auto visit = [&](int32_t j, int lane) {
+      if (Skipped(j)) return false;
+      if (rays.Length[lane] == 0) Fail(ErrorCode::UnusableValue);  // the point at the centre has no ray
+      const int32_t k = TruncToInt(rays.Position[lane]);
+      if (k < t_.Lo) return false;
       if (k > t_.Hi) {
         running_ = j;
-        return;
+        return true;
       }
-      const double deviation = ray.Len - r;
+      const double deviation = rays.Length[lane] - r;
       cut_.DeltaZ[k] = deviation;
       if (InArc(k)) Count(arc_, std::fabs(deviation), k);
-    }
-    running_ = 0;
+      return false;
+    };
+    if (!ForSamplePairs(running_, cut_.Last, fill, visit)) running_ = 0;
   }
 
   // For each reference sample of the arc, the measured sample nearest the
@@ -194,30 +209,27 @@ class TDeviationScan {
   // the upper tangent point, until one reaches the area's last sample.
   void UpperFlank() {
     const TdLine2D& hi = cut_.Hi;
-    for (int32_t j = running_; j < cut_.Last; ++j) {
-      if (Skipped(j)) continue;
-      const TFoot f = FootOn(hi, grid_.X[j], cut_.Heights[j]);
-      const int32_t k = SampleOf(f.Foot.x);
-      if (k >= cut_.HiArea.Last) return;
-      if (k <= t_.Hi) continue;
-      const double d = std::sqrt(f.Dx * f.Dx + f.Dz * f.Dz);
+    TFDvFeet f;
+    const auto fill = [&](int32_t j, bool both) { FillFeet(hi, j, both, f); };
+    const auto visit = [&](int32_t j, int lane) {
+      if (Skipped(j)) return false;
+      const int32_t k = TruncToInt(f.Position[lane]);
+      if (k >= cut_.HiArea.Last) return true;
+      if (k <= t_.Hi) return false;
+      const double d = f.Distance[lane];
       // Inside the material the perpendicular points down and back: its angle lies
       // strictly between pi and 3 pi / 2.
-      cut_.DeltaZ[k] = f.Dx < 0 && f.Dz < 0 ? -d : d;
+      cut_.DeltaZ[k] = f.Dx[lane] < 0 && f.Dz[lane] < 0 ? -d : d;
       if (k > cut_.HiArea.Dev) Count(hi_, d, k);
-    }
+      return false;
+    };
+    ForSamplePairs(running_, cut_.Last, fill, visit);
   }
 
   // Each statistic holds the largest absolute deviation as Min, Max and Mean.
   void Finish() {
     for (TCustomStats* stats : {&lo_, &arc_, &hi_, &all_}) {
-      const double* values = stats->Values.Data;
-      const int32_t count = stats->Count;
-      double largest = -1;
-      for (int32_t i = 0; i < count; ++i) {
-        const double v = std::fabs(values[i]);
-        if (v > largest) largest = v;
-      }
+      const double largest = LargestMagnitude(stats->Values.Data, stats->Count);
       stats->Calc();
       if (largest >= 0) {
         stats->Min = stats->Max = stats->Mean = largest;
@@ -235,6 +247,16 @@ class TDeviationScan {
  private:
   static double Square(double v) { return v * v; }
 
+  const double* X() const { return grid_.X.data(); }
+  // The feet of sample j (and j + 1 with both) on a flank line.
+  void FillFeet(const TdLine2D& line, int32_t j, bool both, TFDvFeet& f) const {
+    if (both) {
+      FeetOnLinePair(grid_, line, X() + j, H() + j, f);
+    } else {
+      FeetOnLinePlain(grid_, line, X()[j], H()[j], f, 0);
+    }
+  }
+  const double* H() const { return cut_.Heights; }
   bool Skipped(int32_t j) const { return IsNone(cut_.RefZ[j]) || IsNone(cut_.Heights[j]); }
   int32_t SampleOf(double x) const { return TruncToInt(x / grid_.Step + grid_.ZeroId + 0.5); }
   bool InArc(int32_t k) const { return cut_.ArcFirst <= k && k <= cut_.ArcLast; }

@@ -9,11 +9,8 @@
 #include "base/error_codes.h"
 #include "base/portable_math.h"
 #include "base/rounding.h"
+#include "steps/evaluation/form_deviation_pairs.h"
 
-#if !defined(__SSE2__)
-#error "the leveled profile needs SSE2"
-#endif
-#include <emmintrin.h>
 
 namespace {
 
@@ -65,31 +62,23 @@ TWrittenRange LevelProfile(const TFDvGrid& grid, const TFDvCut& cut, double s, b
   const double* x = grid.X.data();
   const double* h = cut.Heights;
   TWrittenRange written{samples, 0};
-  const auto put = [&](double quotient, double z) {
-    const int64_t k = grid.IndexOfQuotient(quotient);
+  const auto put = [&](int64_t k, double z) {
     if (k < 0 || k >= samples) return;
     r[k] = z;
     written.First = std::min(written.First, k);
     written.Last = std::max(written.Last, k);
   };
-  // Two samples at a time: lane by lane the operations of TFDvTurn::Turn and the
-  // division of IndexOf with SSE2, so that one division serves two samples (the
-  // divider limits this loop); the samples are then put in their order.
-  const __m128d cosine = _mm_set1_pd(turn.Cos), sine = _mm_set1_pd(turn.Sin), step = _mm_set1_pd(grid.Step);
+  // Two samples at a time (see TurnSamplePair), put in their order.
+  TFDvTurned turned;
   int32_t i = cut.First;
   for (; i + 2 <= cut.Last; i += 2) {
-    const __m128d xv = _mm_loadu_pd(x + i), zv = _mm_loadu_pd(h + i);
-    const __m128d turnedX = _mm_add_pd(_mm_mul_pd(xv, cosine), _mm_mul_pd(zv, sine));
-    const __m128d turnedZ = _mm_sub_pd(_mm_mul_pd(zv, cosine), _mm_mul_pd(xv, sine));
-    alignas(16) double quotients[2], heights[2];
-    _mm_store_pd(quotients, _mm_div_pd(turnedX, step));
-    _mm_store_pd(heights, turnedZ);
-    put(quotients[0], heights[0]);
-    put(quotients[1], heights[1]);
+    TurnSamplePair(grid, turn, x + i, h + i, turned);
+    put(turned.Sample[0], turned.Height[0]);
+    put(turned.Sample[1], turned.Height[1]);
   }
   for (; i < cut.Last; ++i) {
-    const TdPoint2D p = turn.Turn(x[i], h[i]);
-    put(p.x / grid.Step, p.y);
+    TurnSamplePlain(grid, turn, x[i], h[i], turned, 0);
+    put(turned.Sample[0], turned.Height[0]);
   }
   for (int64_t i = written.First + 1; i <= written.Last - 2; ++i) {
     if (r[i] != 0) continue;

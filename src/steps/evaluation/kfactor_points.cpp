@@ -67,18 +67,33 @@ void FillSpan(const TKFactorLine& line, const TdLine2D& flank, int64_t first, in
   }
 }
 
-// The distance profiles from the lower flank line up to the top index t and from
-// the upper one after it; the absolute distance is smoothed. -104 for a flank line
-// that PointAtX refuses.
-void FillDistances(const TKFactorLine& line, const TKFactorFlanks& flanks, int64_t top, TKFactorScratch& scratch) {
+// The smoothed distance of sample q depends on the raw distances up to q + 4 and, through
+// the running sums of both passes, on nothing after them: the passes over the first
+// q + 5 samples give it the same bits as the passes over the whole line.
+constexpr int64_t kSmoothingReach = 4;
+
+// The distance profiles of the first `filled` samples (beyond the top index t):
+// from the lower flank line up to t and from the upper one after it; the absolute
+// distance is smoothed over them, which gives the first filled - kSmoothingReach
+// their values of the whole line. -104 for a flank line that PointAtX refuses.
+void FillDistances(const TKFactorLine& line, const TKFactorFlanks& flanks, int64_t top, int64_t filled,
+                   TKFactorScratch& scratch) {
   SARVELS_DCHECK(scratch.Distance.size() == static_cast<size_t>(line.Count) &&
-                 scratch.Height.size() == scratch.Distance.size());
+                 scratch.Height.size() == scratch.Distance.size() && top < filled && filled <= line.Count);
   if (flanks.Lower.IsVertical() || flanks.Upper.IsVertical()) Fail(ErrorCode::UnusableValue);
   double* distance = scratch.Distance.data();
   double* height = scratch.Height.data();
   FillSpan(line, flanks.Lower, 0, top + 1, distance, height);
-  FillSpan(line, flanks.Upper, top + 1, line.Count, distance, height);
-  ProfileMeanSmooth(distance, line.Count);
+  FillSpan(line, flanks.Upper, top + 1, filled, distance, height);
+  ProfileMeanSmooth(distance, static_cast<int>(filled));
+}
+
+// The heights of the samples filled .. last from the upper flank line, for points
+// that the area mode moved past the filled samples.
+void FillHeightsUpTo(const TKFactorLine& line, const TKFactorFlanks& flanks, int64_t filled, int64_t last,
+                     TKFactorScratch& scratch) {
+  if (last < filled) return;
+  FillSpan(line, flanks.Upper, filled, last + 1, scratch.Distance.data(), scratch.Height.data());
 }
 
 // The break-off sample: the first from `from` stepping by `step` to `to` (inclusive)
@@ -178,11 +193,15 @@ TKFactorPoints MeasureKFactorPoints(const TKFactorLine& line, const TKFactorFlan
   const int64_t count = line.Count;
   const int64_t top = int64_t{FloorToInt(flanks.Top.x / line.Step)} + line.ZeroId;
   if (top < 0 || top >= count) return out;
-  FillDistances(line, flanks, top, scratch);
-
   // The bounds come from the segments of all cut lines: cut to this line's samples.
   const int64_t lowest = std::clamp<int64_t>(bounds.Lower, 0, count - 1);
   const int64_t highest = std::clamp<int64_t>(bounds.Upper, 0, count - 1);
+  // The distances read below lie at or before the last break-off candidate, the top
+  // and j0: only those samples (and the reach of the smoothing) are filled. The
+  // heights are read up to the points, which the area mode may move farther.
+  const int64_t lastRead = std::max({highest - 1, top, int64_t{line.ZeroId}});
+  const int64_t filled = std::min(count, lastRead + 1 + kSmoothingReach);
+  FillDistances(line, flanks, top, filled, scratch);
   if (!(lowest < highest)) return out;
   const std::vector<double>& distance = scratch.Distance;
   TBreakOffPair points{BreakOff(distance, top, lowest, -1, settings.Threshold),
@@ -194,6 +213,7 @@ TKFactorPoints MeasureKFactorPoints(const TKFactorLine& line, const TKFactorFlan
   out.A = SampleAt(line, points.A);
   out.B = SampleAt(line, points.B);
   const int64_t zero = line.ZeroId;
+  FillHeightsUpTo(line, flanks, filled, std::max(points.B, zero), scratch);
   out.AreaSign = static_cast<int16_t>((SumOver(scratch.Height, zero, points.B) > 0 ? 2 : 0) +
                                       (SumOver(scratch.Height, points.A, zero) > 0 ? 1 : 0));
   if (settings.Iso13715) {
