@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "base/arrays.h"
@@ -296,6 +297,47 @@ TEST_F(FineCenterTest, LineChangedAfterTheShiftIsNotPutBack) {
   EXPECT_EQ(ZeroMove(0), first);        // line 0 put back and centred again
   EXPECT_LE(std::abs(ZeroMove(1)), 1);  // line 1 taken as it is: already centred
   EXPECT_EQ(CutLine(1).Get(100 + ZeroMove(1)), 1.0);
+}
+
+// A shifted line is put back only while it holds exactly what the shift left: one
+// edit anywhere (a moved or a vacated sample, any of its arrays, a segment end)
+// keeps it as it is. Shifts both ways, the vacated samples at either end.
+TEST_F(FineCenterTest, ShiftedLineIsPutBackOnlyWhenNothingChangedSince) {
+  const int32_t n = kGrid.Samples;
+  struct TEdit {
+    const char* Name;
+    std::function<void(int32_t vacated)> Apply;
+  };
+  const TEdit edits[] = {
+      {"nothing", [](int32_t) {}},
+      {"moved height", [&](int32_t) { CutLine(1).Set(n / 2, 1.0); }},
+      {"vacated height", [](int32_t j) { CutLine(1).Set(j, -0.0); }},
+      {"vacated validity", [](int32_t j) { CutLine(1).Valid[j] = 1; }},
+      {"moved raw height", [&](int32_t) { GetLineAs<TDoubleAr>(VRK_LID_Cut_RawZValues, 1).Set(n / 2, 1.0); }},
+      {"vacated class", [](int32_t j) { GetLineAs<TIntAr>(VRK_LID_Cut_Mask, 1).Set(j, 2); }},
+      {"segment end", [](int32_t) {
+         TDoubleAr& low = GetLineAs<TDoubleAr>(VRK_LID_Cut_SegLow, 1);
+         low.Set(0, low.Get(0) + 1e-9);
+       }},
+  };
+  for (int32_t s : {40, -40}) {
+    for (const TEdit& edit : edits) {
+      SCOPED_TRACE(std::string(edit.Name) + " after a shift by " + std::to_string(s));
+      LoadCenteredCutLines(kGrid, {Ridge(), Ridge()});
+      const TModelState before = TModelState::Read();
+      ShiftCutLineRecorded(1, s);
+      edit.Apply(s > 0 ? 5 : n - 5);
+      const TModelState edited = TModelState::Read();
+      const bool unchanged = std::string(edit.Name) == "nothing";
+      EXPECT_EQ(RestoreShiftedCutLines(true), unchanged);
+      if (unchanged) {
+        EXPECT_EQ(TModelState::Read().Heights, before.Heights);
+        EXPECT_EQ(TModelState::Read().Envelope, before.Envelope);
+      } else {
+        EXPECT_TRUE(TModelState::Read() == edited);
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/arrays.h"
+#include "base/debug_check.h"
 #include "base/element_block.h"
 #include "base/error.h"
 #include "base/error_codes.h"
@@ -84,16 +85,19 @@ void MoveSamples(std::span<T> samples, int64_t s, T vacant) {
   }
 }
 
-void MoveEnvelope(TCutLineArrays& a, double dx) {
-  std::span<TdLine2D> envelope = Elements(a.Envelope->GetData(), kElements);
-  std::span<double> low = Elements(a.SegLow->GetData(), kElements);
-  std::span<double> high = Elements(a.SegHigh->GetData(), kElements);
-  for (int32_t k = 0; k < kElements; ++k) {
+// Each valid envelope line with its segment ends moves by dx.
+void MoveElements(std::span<TdLine2D> envelope, std::span<double> low, std::span<double> high, double dx) {
+  for (size_t k = 0; k < envelope.size(); ++k) {
     if (!envelope[k].Valid) continue;
     envelope[k].x += dx;
     low[k] += dx;
     high[k] += dx;
   }
+}
+
+void MoveEnvelope(TCutLineArrays& a, double dx) {
+  MoveElements(Elements(a.Envelope->GetData(), kElements), Elements(a.SegLow->GetData(), kElements),
+               Elements(a.SegHigh->GetData(), kElements), dx);
 }
 
 // The ranges that depend on the samples, unknown until they are computed again.
@@ -133,12 +137,7 @@ struct TLineCopy {
     MoveSamples<uint8_t>(after.Valid, s, 0);
     MoveSamples<double>(after.Raw, s, 0.0);
     MoveSamples<int32_t>(after.Classes, s, 0);
-    for (int32_t k = 0; k < kElements; ++k) {
-      if (!after.Envelope[k].Valid) continue;
-      after.Envelope[k].x += s * dx;
-      after.SegLow[k] += s * dx;
-      after.SegHigh[k] += s * dx;
-    }
+    MoveElements(after.Envelope, after.SegLow, after.SegHigh, s * dx);
     return after;
   }
 
@@ -178,6 +177,46 @@ bool Holds(const TCutLineArrays& a, const TLineCopy& expected, bool withEnvelope
               SameBits<double>(Elements(a.SegHigh->GetData(), kElements), expected.SegHigh);
   const std::span<const TdLine2D> envelope = Elements(a.Envelope->GetData(), kElements);
   for (int32_t k = 0; same && k < kElements; ++k) same = SameLine(envelope[k], expected.Envelope[k]);
+  return same;
+}
+
+// True when `now` holds `before` moved as MoveSamples moves it by s, bit for bit:
+// Holds against TLineCopy::Shifted without building the moved copy (a re-run
+// compares every shifted line, some hundred kilobytes each).
+template <class T>
+bool HoldsMoved(std::span<const T> now, std::span<const T> before, int64_t s, T vacant) {
+  const int64_t n = static_cast<int64_t>(now.size());
+  if (static_cast<int64_t>(before.size()) != n) return false;
+  const auto isVacant = [&](int64_t from, int64_t to) {
+    for (int64_t j = from; j < to; ++j) {
+      if (std::memcmp(&now[static_cast<size_t>(j)], &vacant, sizeof(T)) != 0) return false;
+    }
+    return true;
+  };
+  if (s >= n || s <= -n) return isVacant(0, n);
+  const size_t kept = static_cast<size_t>(s >= 0 ? n - s : n + s);
+  if (s >= 0) return isVacant(0, s) && SameBits<T>(now.subspan(static_cast<size_t>(s)), before.first(kept));
+  return isVacant(n + s, n) && SameBits<T>(now.first(kept), before.subspan(static_cast<size_t>(-s)));
+}
+
+// Holds(a, before.Shifted(s, dx), withEnvelope), comparing in place.
+bool HoldsShifted(const TCutLineArrays& a, const TLineCopy& before, int64_t s, double dx, bool withEnvelope) {
+  const int32_t n = a.Heights->Count;
+  if (static_cast<size_t>(n) != before.Heights.size()) return false;
+  const bool samples =
+      HoldsMoved<double>(Elements(a.Heights->GetData(), n), before.Heights, s, 0.0) &&
+      HoldsMoved<uint8_t>(Elements(a.Heights->Valid, n), before.Valid, s, 0) &&
+      HoldsMoved<double>(Elements(a.Raw->GetData(), n), before.Raw, s, 0.0) &&
+      HoldsMoved<int32_t>(Elements(a.Classes->GetData(), n), before.Classes, s, 0);
+  if (!samples || !withEnvelope) return samples;
+  // The five elements are few: their moved copy is cheap.
+  std::array<double, kElements> low = before.SegLow, high = before.SegHigh;
+  std::array<TdLine2D, kElements> envelope = before.Envelope;
+  MoveElements(envelope, low, high, s * dx);
+  bool same = SameBits<double>(Elements(a.SegLow->GetData(), kElements), low) &&
+              SameBits<double>(Elements(a.SegHigh->GetData(), kElements), high);
+  const std::span<const TdLine2D> now = Elements(a.Envelope->GetData(), kElements);
+  for (int32_t k = 0; same && k < kElements; ++k) same = SameLine(now[k], envelope[k]);
   return same;
 }
 
@@ -252,7 +291,11 @@ bool RestoreShiftedCutLines(bool withEnvelope) {
     TCutLineArrays a{};
     if (!FindArrays(it->Line, withEnvelope, &a)) continue;
     const bool same = withEnvelope ? a == it->Arrays : SameSampleArrays(a, it->Arrays);
-    if (!same || !Holds(a, it->Before.Shifted(it->Shift, it->Step), withEnvelope)) continue;
+    if (!same) continue;
+    const bool holds = HoldsShifted(a, it->Before, it->Shift, it->Step, withEnvelope);
+    // The plain form: the moved copy, compared whole.
+    SARVELS_DCHECK(holds == Holds(a, it->Before.Shifted(it->Shift, it->Step), withEnvelope));
+    if (!holds) continue;
     it->Before.WriteTo(a, withEnvelope);
     restored = true;
   }
