@@ -180,18 +180,20 @@ bool Holds(const TCutLineArrays& a, const TLineCopy& expected, bool withEnvelope
   return same;
 }
 
-// True when `now` holds `before` moved as MoveSamples moves it by s, bit for bit:
+// True when `now` holds `before` moved as MoveSamples moves it by s, with zero
+// (all bits clear, as 0, 0.0 and false are) in the vacated samples, bit for bit:
 // Holds against TLineCopy::Shifted without building the moved copy (a re-run
 // compares every shifted line, some hundred kilobytes each).
 template <class T>
-bool HoldsMoved(std::span<const T> now, std::span<const T> before, int64_t s, T vacant) {
+bool HoldsMoved(std::span<const T> now, std::span<const T> before, int64_t s) {
   const int64_t n = static_cast<int64_t>(now.size());
   if (static_cast<int64_t>(before.size()) != n) return false;
+  // Every byte ORed together, without a branch per byte, so that the loop vectorises.
   const auto isVacant = [&](int64_t from, int64_t to) {
-    for (int64_t j = from; j < to; ++j) {
-      if (std::memcmp(&now[static_cast<size_t>(j)], &vacant, sizeof(T)) != 0) return false;
-    }
-    return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(now.data() + from);
+    unsigned char any = 0;
+    for (size_t b = 0; b < static_cast<size_t>(to - from) * sizeof(T); ++b) any |= bytes[b];
+    return any == 0;
   };
   if (s >= n || s <= -n) return isVacant(0, n);
   const size_t kept = static_cast<size_t>(s >= 0 ? n - s : n + s);
@@ -204,10 +206,10 @@ bool HoldsShifted(const TCutLineArrays& a, const TLineCopy& before, int64_t s, d
   const int32_t n = a.Heights->Count;
   if (static_cast<size_t>(n) != before.Heights.size()) return false;
   const bool samples =
-      HoldsMoved<double>(Elements(a.Heights->GetData(), n), before.Heights, s, 0.0) &&
-      HoldsMoved<uint8_t>(Elements(a.Heights->Valid, n), before.Valid, s, 0) &&
-      HoldsMoved<double>(Elements(a.Raw->GetData(), n), before.Raw, s, 0.0) &&
-      HoldsMoved<int32_t>(Elements(a.Classes->GetData(), n), before.Classes, s, 0);
+      HoldsMoved<double>(Elements(a.Heights->GetData(), n), before.Heights, s) &&
+      HoldsMoved<uint8_t>(Elements(a.Heights->Valid, n), before.Valid, s) &&
+      HoldsMoved<double>(Elements(a.Raw->GetData(), n), before.Raw, s) &&
+      HoldsMoved<int32_t>(Elements(a.Classes->GetData(), n), before.Classes, s);
   if (!samples || !withEnvelope) return samples;
   // The five elements are few: their moved copy is cheap.
   std::array<double, kElements> low = before.SegLow, high = before.SegHigh;
